@@ -1,0 +1,23 @@
+# One static library per area of the source tree. Sources are collected from the area's folder;
+# includes are written from the repository root ("core/runtime/EventBuffer.h").
+
+add_library(quor_warnings INTERFACE)
+target_compile_options(quor_warnings INTERFACE
+    -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
+    -Wno-missing-field-initializers)
+
+# quor_add_area(<target> [DEPENDS <targets>...])
+# Builds the library <target> from every .cpp below the calling folder.
+function(quor_add_area target)
+    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
+        "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(${target}
+        PUBLIC quor_juce ${ARG_DEPENDS}
+        PRIVATE quor_warnings)
+endfunction()

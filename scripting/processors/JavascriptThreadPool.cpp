@@ -1,0 +1,13 @@
+#include "scripting/processors/JavascriptThreadPool.h"
+
+namespace quor
+{
+
+JavascriptThreadPool::JavascriptThreadPool (MainController* mainController)
+    : mc (mainController)
+{
+}
+
+JavascriptThreadPool::~JavascriptThreadPool() = default;
+
+} // namespace quor
