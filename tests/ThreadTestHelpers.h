@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_events/juce_events.h>
+
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -38,6 +40,27 @@ inline void runOnNewThread (std::function<void()> f)
 {
     std::thread t (std::move (f));
     t.join();
+}
+
+/** Runs the message loop of the calling (message) thread until the condition holds or the bound
+    runs out; returns the condition. Delivers posted calls, async updates and timer callbacks.
+*/
+inline bool pumpMessagesUntil (std::function<bool()> condition, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! condition() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    return condition();
+}
+
+/** Runs the message loop of the calling (message) thread for a fixed time, for checks that
+    something does not happen.
+*/
+inline void pumpMessagesFor (int durationMs)
+{
+    pumpMessagesUntil ([] { return false; }, durationMs);
 }
 
 } // namespace quor::test
