@@ -8,6 +8,7 @@ namespace quor
 {
 
 class JavascriptThreadPool;
+class ModulatorSynthChain;
 
 /** The root of one plug-in instance: it owns every service of the instance and runs the audio
     blocks that the host hands over.
@@ -23,6 +24,10 @@ public:
 
     MainController();
     virtual ~MainController();
+
+    /** The root of the module tree, supplied by the derived class. */
+    virtual ModulatorSynthChain* getMainSynthChain() = 0;
+    virtual const ModulatorSynthChain* getMainSynthChain() const = 0;
 
     KillStateHandler& getKillStateHandler() noexcept                { return *killStateHandler; }
     const KillStateHandler& getKillStateHandler() const noexcept    { return *killStateHandler; }

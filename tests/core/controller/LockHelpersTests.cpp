@@ -1,6 +1,7 @@
 #include "core/controller/KillStateHandler.h"
 #include "core/controller/LockHelpers.h"
 #include "core/controller/MainController.h"
+#include "TestController.h"
 #include "ThreadTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ namespace
             });
         }
 
-        quor::MainController mc;
+        quor::test::TestController mc;
     };
 }
 
