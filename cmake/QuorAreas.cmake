@@ -15,6 +15,17 @@ function(quor_add_area target)
         "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
         "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
 
+    set(implementation_files ${sources})
+    list(FILTER implementation_files INCLUDE REGEX "\\.cpp$")
+
+    # An area whose code lives only in headers so far is an interface library.
+    if(NOT implementation_files)
+        add_library(${target} INTERFACE)
+        target_include_directories(${target} INTERFACE "${PROJECT_SOURCE_DIR}")
+        target_link_libraries(${target} INTERFACE quor_juce ${ARG_DEPENDS})
+        return()
+    endif()
+
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${target}
