@@ -1,0 +1,11 @@
+#include "scripting/processors/JavascriptProcessor.h"
+
+namespace quor
+{
+
+JavascriptProcessor::~JavascriptProcessor()
+{
+    masterReference.clear();
+}
+
+} // namespace quor
