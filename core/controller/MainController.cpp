@@ -1,24 +1,121 @@
 #include "core/controller/MainController.h"
 
+#include "core/controller/AutoSaver.h"
+#include "core/controller/BlockChunker.h"
+#include "core/controller/ControlledObject.h"
+#include "core/controller/CustomKeyboardState.h"
+#include "core/controller/GlobalAsyncModuleHandler.h"
 #include "core/controller/KillStateHandler.h"
+#include "core/controller/PluginBypassHandler.h"
+#include "core/controller/ProcessorChangeHandler.h"
 #include "core/controller/SampleManager.h"
+#include "core/controller/ThreadPriority.h"
+#include "core/runtime/EventIdHandler.h"
+#include "core/runtime/MasterClock.h"
+#include "core/runtime/PooledUIUpdater.h"
+#include "resources/ExpansionHandler.h"
+#include "resources/MidiControllerAutomationHandler.h"
+#include "resources/ModuleStateManager.h"
+#include "resources/UserPresetHandler.h"
 #include "scripting/processors/JavascriptThreadPool.h"
+#include "ui/look_and_feel/GlobalQuorLookAndFeel.h"
+#include "ui/widgets/QuorRLottieManager.h"
+
+#include <juce_dsp/juce_dsp.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace quor
 {
 
-MainController::MainController()
-    : sampleManager (std::make_unique<SampleManager> (this)),
-      killStateHandler (std::make_unique<KillStateHandler> (this)),
-      javascriptThreadPool (std::make_unique<JavascriptThreadPool> (this))
+namespace
 {
+    MainController* mostRecentController = nullptr;
+
+    constexpr int scriptThreadPriority = 8;
+    constexpr int undoTransactionIntervalMs = 500;
+    constexpr float globalFontHeight = 13.0f;
+}
+
+MainController* MainController::getMostRecentController() noexcept
+{
+    return mostRecentController;
+}
+
+MainController::MainController()
+    : masterClock (std::make_unique<MasterClock>()),
+      xyzPool (new MultiChannelAudioBuffer::XYZPool()),
+      globalUIUpdater (std::make_unique<PooledUIUpdater>()),
+      bypassHandler (std::make_unique<PluginBypassHandler> (this, globalUIUpdater.get())),
+      controlUndoManager (std::make_unique<juce::UndoManager> (30000, 30)),
+      javascriptThreadPool (std::make_unique<JavascriptThreadPool> (this)),
+      blockChunker (std::make_unique<BlockChunker> (this)),
+      eventIdHandler (std::make_unique<EventIdHandler>()),
+      moduleStateManager (std::make_unique<ModuleStateManager> (this)),
+      userPresetHandler (std::make_unique<UserPresetHandler> (this)),
+      processorChangeHandler (std::make_unique<ProcessorChangeHandler> (this)),
+      asyncModuleHandler (std::make_unique<GlobalAsyncModuleHandler> (this)),
+      keyboardState (std::make_unique<CustomKeyboardState>()),
+      defaultFont { nullptr, juce::Identifier ("Oxygen") },
+      sampleManager (std::make_unique<SampleManager> (this)),
+      expansionHandler (std::make_unique<ExpansionHandler> (this)),
+      midiAutomationHandler (std::make_unique<MidiControllerAutomationHandler> (this)),
+      killStateHandler (std::make_unique<KillStateHandler> (this)),
+      commandManager (std::make_unique<juce::ApplicationCommandManager>()),
+      mainLookAndFeel (std::make_unique<GlobalQuorLookAndFeel>()),
+      autoSaver (std::make_unique<AutoSaver> (this)),
+      neuralNetworks (std::make_unique<NeuralNetwork::Factory>())
+{
+    mostRecentController = this;
+
+    userPresetHandler->addStateManager (midiAutomationHandler.get());
+    userPresetHandler->addStateManager (&midiAutomationHandler->getMPEData());
+    userPresetHandler->addStateManager (moduleStateManager.get());
+
+    globalFont = juce::Font (globalFontHeight);
+
+    globalVariableObject = new juce::DynamicObject();
+    playHeadObject = new juce::DynamicObject();
+
+    startTimer (undoTransactionIntervalMs);
+
+    javascriptThreadPool->start (scriptThreadPriority);
+    killStateHandler->setScriptingThread (javascriptThreadPool->getThreadId());
 }
 
 MainController::~MainController()
 {
-    javascriptThreadPool.reset();
-    killStateHandler.reset();
+    mostRecentController = nullptr;
+
+    stopTimer();
+
+    for (auto& r : registeredObjects)
+    {
+        // Holding the reference keeps the object's weak-reference holder alive for the call.
+        const juce::WeakReference<ControlledObject> object (r);
+
+        if (auto* o = object.get())
+        {
+            o->controllerGone();
+
+            // It may outlive this controller: it must not reach back into the list then.
+            o->registered = false;
+        }
+    }
+
+    registeredObjects.clear();
+
+    javascriptThreadPool->shutdown();
+
+    masterReference.clear();
+    customTypefaces.clear();
+
     sampleManager.reset();
+    javascriptThreadPool.reset();
+}
+
+void MainController::timerCallback()
+{
+    controlUndoManager->beginNewTransaction();
 }
 
 } // namespace quor

@@ -1,57 +1,225 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "core/controller/GlobalScriptCompileBroadcaster.h"
+#include "core/controller/SimpleReadWriteLock.h"
+#include "core/runtime/EventBuffer.h"
+#include "dsp_graph/core/NodePropertyRegistry.h"
+#include "scripting/api/NeuralNetwork.h"
+#include "ui/complex_data/MultiChannelAudioBuffer.h"
+#include "ui/widgets/ThreadWithQuasiModalProgressWindow.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <atomic>
+#include <functional>
 #include <memory>
+
+namespace juce
+{
+    class ApplicationCommandManager;
+    class AudioProcessor;
+
+    namespace dsp { template <typename SampleType> class Oversampling; }
+}
 
 namespace quor
 {
 
+class AutoSaver;
+class ControlledObject;
+class CustomKeyboardState;
+class EventIdHandler;
+class ExpansionHandler;
+class GlobalQuorLookAndFeel;
 class JavascriptThreadPool;
+class MasterClock;
+class MidiControllerAutomationHandler;
+class ModuleStateManager;
 class ModulatorSynthChain;
+class PooledUIUpdater;
+class QuorRLottieManager;
 
-/** The root of one plug-in instance: it owns every service of the instance and runs the audio
-    blocks that the host hands over.
+/** The hub of one plug-in instance.
 
-    Constructed and destroyed on the message thread. The accessors may be called from any thread;
-    what each service allows is stated on the service.
+    Exactly one exists per instance: the frontend processor derives from it and builds it first,
+    before the module tree. It creates, owns and finally tears down every runtime service of the
+    instance (the notification layer, the script and sample threads, the locks, the kill-state
+    handler, the console, the preset and automation handlers, fonts and look-and-feel, the debug
+    logger) and runs the audio blocks the host hands over. The module tree's root is supplied by
+    the derived class.
+
+    Construction and destruction run on the message thread. The accessors may be called from any
+    thread; what each service allows is stated on the service.
 */
-class MainController
+class MainController : public GlobalScriptCompileBroadcaster,
+                       public ThreadWithQuasiModalProgressWindow::Holder,
+                       private juce::Timer
 {
 public:
+    class BlockChunker;
+    class CodeHandler;
+    class GlobalAsyncModuleHandler;
     class KillStateHandler;
+    class LockFreeDispatcher;
+    class PluginBypassHandler;
+    class ProcessorChangeHandler;
     class SampleManager;
+    class UserPresetHandler;
+
+    /** A typeface that the interface can use by id. */
+    struct CustomTypeface
+    {
+        juce::Typeface::Ptr typeface;
+        juce::Identifier id;
+    };
 
     MainController();
-    virtual ~MainController();
+    ~MainController() override;
 
     /** The root of the module tree, supplied by the derived class. */
     virtual ModulatorSynthChain* getMainSynthChain() = 0;
     virtual const ModulatorSynthChain* getMainSynthChain() const = 0;
 
-    KillStateHandler& getKillStateHandler() noexcept                { return *killStateHandler; }
-    const KillStateHandler& getKillStateHandler() const noexcept    { return *killStateHandler; }
+    /** The controller built last in this process, or null once any controller has been
+        destroyed. Message thread only; dialogs use it to pick their look-and-feel.
+    */
+    static MainController* getMostRecentController() noexcept;
 
-    SampleManager& getSampleManager() const noexcept                { return *sampleManager; }
-    JavascriptThreadPool& getJavascriptThreadPool() const noexcept  { return *javascriptThreadPool; }
+    //==============================================================================
+    KillStateHandler& getKillStateHandler() noexcept                    { return *killStateHandler; }
+    const KillStateHandler& getKillStateHandler() const noexcept        { return *killStateHandler; }
+    SampleManager& getSampleManager() const noexcept                    { return *sampleManager; }
+    JavascriptThreadPool& getJavascriptThreadPool() const noexcept      { return *javascriptThreadPool; }
+    PooledUIUpdater* getGlobalUIUpdater() const noexcept                { return globalUIUpdater.get(); }
+    MasterClock& getMasterClock() noexcept                              { return *masterClock; }
+    EventIdHandler& getEventHandler() noexcept                          { return *eventIdHandler; }
+    UserPresetHandler& getUserPresetHandler() noexcept                  { return *userPresetHandler; }
+    ModuleStateManager& getModuleStateManager() noexcept                { return *moduleStateManager; }
+    MidiControllerAutomationHandler& getMacroManagerAutomation() noexcept { return *midiAutomationHandler; }
+    ExpansionHandler& getExpansionHandler() noexcept                    { return *expansionHandler; }
+    CustomKeyboardState& getKeyboardState() noexcept                    { return *keyboardState; }
+    juce::UndoManager* getControlUndoManager() noexcept                 { return controlUndoManager.get(); }
+    juce::UndoManager& getMainUndoManager() noexcept                    { return mainUndoManager; }
+    juce::ApplicationCommandManager& getCommandManager() noexcept       { return *commandManager; }
+    GlobalQuorLookAndFeel& getGlobalLookAndFeel() noexcept              { return *mainLookAndFeel; }
+    const juce::Font& getGlobalFont() const noexcept                    { return globalFont; }
+    juce::DynamicObject::Ptr getGlobalVariableObject() const noexcept   { return globalVariableObject; }
+    juce::DynamicObject::Ptr getPlayHeadObject() const noexcept         { return playHeadObject; }
 
     /** The audio lock: held by the block processing while it renders, and by any other thread
         that changes what the audio thread reads. Its lock kind is `AudioLock`.
     */
-    juce::CriticalSection& getLock() const noexcept                 { return processLock; }
+    juce::CriticalSection& getLock() const noexcept                     { return processLock; }
 
     /** The lock that module iterators are built under; its lock kind is `IteratorLock`. */
-    juce::CriticalSection& getIteratorLock() const noexcept         { return iteratorLock; }
+    juce::CriticalSection& getIteratorLock() const noexcept             { return iteratorLock; }
+
+    EventBuffer& getMasterEventBuffer() noexcept                        { return masterEventBuffer; }
+    EventBuffer& getOutputEventBuffer() noexcept                        { return outputEventBuffer; }
+    SimpleReadWriteLock& getOutputEventLock() noexcept                  { return outputEventLock; }
+
+    /** Set by the frontend processor before its final clearing: deferred work then runs at once. */
+    void setIsBeingDeleted() noexcept                                   { teardown = true; }
+    bool isBeingDeleted() const noexcept                                { return teardown; }
+
+    bool isLoadingPreset() const noexcept                               { return presetLoading; }
+    void setLoadingPreset (bool isLoading) noexcept                     { presetLoading = isLoading; }
+
+    bool hasUnsavedChanges() const noexcept                             { return unsavedChanges; }
+    void setUnsavedChanges (bool hasChanges) noexcept                   { unsavedChanges = hasChanges; }
+
+    ModulatorSynthChain* getMacroChain() const noexcept                 { return macroChain; }
+    void setMacroChain (ModulatorSynthChain* chain) noexcept            { macroChain = chain; }
+
+    juce::Array<CustomTypeface>& getCustomTypefaces() noexcept          { return customTypefaces; }
+    const CustomTypeface& getDefaultFont() const noexcept               { return defaultFont; }
+
+    NeuralNetwork::Holder& getNeuralNetworks() noexcept                 { return neuralNetworks; }
 
 private:
+    friend class ControlledObject;
+
+    void timerCallback() override;
+
+    // The members are built in this order and destroyed in reverse; see the constructor for
+    // what each starts.
+    bool teardown = false;
+    double uptime = 0.0;
+    std::unique_ptr<MasterClock> masterClock;
+    MultiChannelAudioBuffer::XYZPool::Ptr xyzPool;
+    std::unique_ptr<QuorRLottieManager> lottieManager;
+    juce::Array<juce::WeakReference<ControlledObject>> registeredObjects;
+    std::unique_ptr<PooledUIUpdater> globalUIUpdater;
+    std::unique_ptr<PluginBypassHandler> bypassHandler;
+
+    struct PreviewState
+    {
+        juce::AudioSampleBuffer buffer;
+        double position = -1.0;
+        double playbackRatio = 1.0;
+        float fadeGain = 1.0f;
+        bool fading = false;
+    } preview;
+
+    bool allowSoftBypassRamps = true;
     mutable juce::CriticalSection processLock;
     mutable juce::CriticalSection iteratorLock;
-
-    std::unique_ptr<SampleManager> sampleManager;
-    std::unique_ptr<KillStateHandler> killStateHandler;
+    std::unique_ptr<juce::UndoManager> controlUndoManager;
     std::unique_ptr<JavascriptThreadPool> javascriptThreadPool;
+    std::unique_ptr<BlockChunker> blockChunker;
+    bool presetLoading = false;
+    EventBuffer eventBuffer, masterEventBuffer, outputEventBuffer;
+    SimpleReadWriteLock outputEventLock;
+    std::unique_ptr<EventIdHandler> eventIdHandler;
+    std::unique_ptr<ModuleStateManager> moduleStateManager;
+    std::unique_ptr<UserPresetHandler> userPresetHandler;
+    std::unique_ptr<ProcessorChangeHandler> processorChangeHandler;
+    std::unique_ptr<GlobalAsyncModuleHandler> asyncModuleHandler;
+    std::unique_ptr<CustomKeyboardState> keyboardState;
+    juce::AudioSampleBuffer multiChannelBuffer;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainController)
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MainController)
+
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    double minimumSamplerate = 0.0;
+    int maximumBlockSize = 512, oversamplingFactor = 1, hostBlockSize = 0;
+    double hostSampleRate = 0.0;
+    juce::Array<CustomTypeface> customTypefaces;
+    CustomTypeface defaultFont;
+    juce::ValueTree embeddedFonts { "CustomFonts" };
+    juce::DynamicObject::Ptr globalVariableObject;
+    juce::DynamicObject::Ptr playHeadObject;
+    std::unique_ptr<SampleManager> sampleManager;
+    std::unique_ptr<ExpansionHandler> expansionHandler;
+    std::function<void()> previewCallback;
+    ModulatorSynthChain* macroChain = nullptr;
+    std::unique_ptr<MidiControllerAutomationHandler> midiAutomationHandler;
+    std::unique_ptr<KillStateHandler> killStateHandler;
+    std::atomic<int> processingBlockSize { -1 };
+    int measuredBlockSize = 0, lastBlockSize = 0;
+    juce::AudioPlayHead::CurrentPositionInfo lastPosInfo;
+    double noGlobalTempo = -1.0;
+    double* globalTempo = &noGlobalTempo;
+    int chunkOffset = 0;
+    std::unique_ptr<juce::ApplicationCommandManager> commandManager;
+    std::unique_ptr<GlobalQuorLookAndFeel> mainLookAndFeel;
+    juce::Font globalFont;
+    juce::UndoManager mainUndoManager { 30000, 30 };
+    std::unique_ptr<AutoSaver> autoSaver;
+    juce::AudioProcessor* audioProcessor = nullptr;
+    std::atomic<float> cpuUsage { 0.0f };
+    std::atomic<bool> inRender { false };
+    std::atomic<juce::Thread::ThreadID> renderThread { nullptr };
+    std::atomic<double> bpm { 120.0 };
+    std::atomic<bool> playing { false };
+    bool unsavedChanges = false;
+    NeuralNetwork::Holder neuralNetworks;
+    double processingSampleRate = -1.0, blockStartTime = 0.0;
+    dravix::NodePropertyRegistry::Handle nodePropertyRegistry;
+
+    JUCE_DECLARE_NON_COPYABLE (MainController)
 };
 
 } // namespace quor

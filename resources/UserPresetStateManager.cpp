@@ -1,0 +1,11 @@
+#include "resources/UserPresetStateManager.h"
+
+namespace quor
+{
+
+UserPresetStateManager::~UserPresetStateManager()
+{
+    masterReference.clear();
+}
+
+} // namespace quor
