@@ -1,13 +1,238 @@
 #include "core/controller/KillStateHandler.h"
 
+#include "core/controller/SampleManager.h"
+#include "core/module_model/Processor.h"
+#include "sampler/SampleThreadPool.h"
+#include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/JavascriptThreadPool.h"
+
 namespace quor
 {
 
 MainController::KillStateHandler::KillStateHandler (MainController* mainController)
     : mc (mainController)
 {
+    threads.setSampleLoadingThread (mc->getSampleManager().getSampleThreadPool().getThreadId());
 }
 
-MainController::KillStateHandler::~KillStateHandler() = default;
+MainController::KillStateHandler::~KillStateHandler()
+{
+    pendingTickets.fill (0);
+}
+
+//==============================================================================
+void MainController::KillStateHandler::advanceBlockState() noexcept
+{
+    if (! started.load())
+    {
+        auto expected = (int) State::Starting;
+        state.compare_exchange_strong (expected, (int) State::Running);
+        started = true;
+    }
+
+    // Registering as a reader keeps a writer from changing the ticket list in the middle of the
+    // step; failing to register changes nothing, because `allTicketsFree` then answers false.
+    SimpleReadWriteLock::ScopedTryReadLock sl (ticketLock);
+
+    switch ((State) state.load())
+    {
+        case State::Running:
+            if (! allTicketsFree())
+                state.exchange ((int) State::FadingOut);
+            break;
+
+        case State::FadingOut:
+            state.exchange ((int) State::VoicesKilled);
+            break;
+
+        case State::VoicesKilled:
+            if (allTicketsFree())
+                state.exchange ((int) State::FadingIn);
+            break;
+
+        case State::FadingIn:
+            state.exchange ((int) State::Running);
+            break;
+
+        case State::Starting:
+        default:
+            break;
+    }
+}
+
+bool MainController::KillStateHandler::isRenderingNormally() const noexcept
+{
+    if (! hasStarted())
+        return false;
+
+    const auto s = getState();
+    return s == State::Running || s == State::FadingOut || s == State::FadingIn;
+}
+
+//==============================================================================
+std::uint16_t MainController::KillStateHandler::requestNewTicket() noexcept
+{
+    SimpleReadWriteLock::ScopedWriteLock sl (ticketLock);
+
+    auto ticket = (std::uint16_t) (ticketCounter + 1);
+
+    if (ticket == 0)
+        ticket = 1;
+
+    ticketCounter = ticket;
+
+    pendingTickets[(size_t) numPendingTickets] = ticket;
+    numPendingTickets = juce::jmin (numPendingTickets + 1, numTicketSlots - 1);
+
+    return ticket;
+}
+
+bool MainController::KillStateHandler::freeTicket (std::uint16_t ticket) noexcept
+{
+    SimpleReadWriteLock::ScopedWriteLock sl (ticketLock);
+
+    for (int i = 0; i < numPendingTickets; ++i)
+    {
+        if (pendingTickets[(size_t) i] == ticket)
+        {
+            numPendingTickets = juce::jmax (0, numPendingTickets - 1);
+            pendingTickets[(size_t) i] = pendingTickets[(size_t) numPendingTickets];
+            pendingTickets[(size_t) numPendingTickets] = 0;
+            return true;
+        }
+    }
+
+    return false;
+}
+
+bool MainController::KillStateHandler::allTicketsFree() const noexcept
+{
+    SimpleReadWriteLock::ScopedTryReadLock sl (ticketLock);
+    return sl.ok() && numPendingTickets == 0;
+}
+
+//==============================================================================
+bool MainController::KillStateHandler::waitForKilledVoices (int* timeoutMilliseconds)
+{
+    const auto maxSteps = timeoutMilliseconds != nullptr ? *timeoutMilliseconds / waitStepMilliseconds + 10
+                                                         : defaultWaitSteps;
+    int waited = 0;
+
+    if (! waitForKilledVoices (maxSteps, waited))
+        return false;
+
+    if (timeoutMilliseconds != nullptr)
+        *timeoutMilliseconds = waited;
+
+    return true;
+}
+
+bool MainController::KillStateHandler::waitForKilledVoices (int maxSteps, int& millisecondsWaited)
+{
+    millisecondsWaited = 0;
+
+    const auto thisThread = getCurrentThread();
+
+    if (thisThread != TargetThread::SampleLoadingThread && thisThread != TargetThread::ScriptingThread)
+        return false;
+
+    if (getState() == State::VoicesKilled)
+        return true;
+
+    int numSteps = 0;
+
+    while (isRenderingNormally() && numSteps < maxSteps)
+    {
+        juce::Thread::sleep (waitStepMilliseconds);
+        ++numSteps;
+    }
+
+    millisecondsWaited = numSteps * waitStepMilliseconds;
+    return ! isRenderingNormally();
+}
+
+void MainController::KillStateHandler::reportKillTimeout (int millisecondsWaited) const
+{
+    if (killTimeoutReporter)
+        killTimeoutReporter (getCurrentThread(), millisecondsWaited);
+}
+
+//==============================================================================
+bool MainController::KillStateHandler::deferToThread (Processor* module,
+                                                       const SafeFunctionCall::Function& f,
+                                                       TargetThread target)
+{
+    if (! hasStarted())
+    {
+        f (module);
+        return true;
+    }
+
+    const auto current = getCurrentThread();
+
+    if (current == target)
+    {
+        // Voices that are already silenced (or fell silent since the first look) need no
+        // ticket: the work runs now.
+        if (! isRenderingNormally())
+        {
+            f (module);
+            return true;
+        }
+
+        const auto ticket = requestNewTicket();
+        callWithVoicesKilled ([&] { f (module); });
+        freeTicket (ticket);
+        return true;
+    }
+
+    if (target == TargetThread::ScriptingThread)
+    {
+        auto* scriptProcessor = dynamic_cast<JavascriptProcessor*> (module);
+
+        mc->getJavascriptThreadPool().addJob (JavascriptThreadPool::Task::Compilation, scriptProcessor,
+                                              [f] (JavascriptProcessor& jp)
+                                              {
+                                                  f (dynamic_cast<Processor*> (&jp));
+                                                  return jp.getLastResult();
+                                              });
+        return false;
+    }
+
+    if (target == TargetThread::SampleLoadingThread)
+        mc->getSampleManager().killVoicesAndCall (module, f);
+
+    return false;
+}
+
+//==============================================================================
+bool MainController::KillStateHandler::isAudioRunning() const
+{
+    return mc->getMainSynthChain() != nullptr && threads.getNumAudioThreads() > 0;
+}
+
+void MainController::KillStateHandler::onIllegalOperation (int operationType)
+{
+    if (warnOnIllegalOperation)
+    {
+        const auto message = "Illegal call in audio thread detected: \n" + getOperationName (operationType);
+        juce::ignoreUnused (message);
+    }
+}
+
+juce::String MainController::KillStateHandler::getOperationName (int operationType) const
+{
+    switch (operationType)
+    {
+        case 7:  return "Processor insertion";
+        case 8:  return "Processor destructor";
+        case 9:  return "ValueTree operation";
+        case 10: return "Sample creation";
+        case 11: return "Sample deletion";
+        case 12: return "Iterator creation";
+        case 13: return "Script compilation";
+        default: return {};
+    }
+}
 
 } // namespace quor

@@ -2,10 +2,13 @@
 
 #include "core/controller/AutoSaver.h"
 #include "core/controller/BlockChunker.h"
+#include "core/controller/CodeHandler.h"
 #include "core/controller/ControlledObject.h"
 #include "core/controller/CustomKeyboardState.h"
+#include "core/controller/DebugLogger.h"
 #include "core/controller/GlobalAsyncModuleHandler.h"
 #include "core/controller/KillStateHandler.h"
+#include "core/controller/LockFreeDispatcher.h"
 #include "core/controller/PluginBypassHandler.h"
 #include "core/controller/ProcessorChangeHandler.h"
 #include "core/controller/SampleManager.h"
@@ -13,10 +16,14 @@
 #include "core/runtime/EventIdHandler.h"
 #include "core/runtime/MasterClock.h"
 #include "core/runtime/PooledUIUpdater.h"
+#include "core/runtime/dispatch/RootObject.h"
+#include "core/runtime/dispatch/library/CustomAutomationSourceManager.h"
+#include "core/runtime/dispatch/library/ProcessorHandler.h"
 #include "resources/ExpansionHandler.h"
 #include "resources/MidiControllerAutomationHandler.h"
 #include "resources/ModuleStateManager.h"
 #include "resources/UserPresetHandler.h"
+#include "sampler/SampleThreadPool.h"
 #include "scripting/processors/JavascriptThreadPool.h"
 #include "ui/look_and_feel/GlobalQuorLookAndFeel.h"
 #include "ui/widgets/QuorRLottieManager.h"
@@ -34,6 +41,7 @@ namespace
     constexpr int scriptThreadPriority = 8;
     constexpr int undoTransactionIntervalMs = 500;
     constexpr float globalFontHeight = 13.0f;
+    constexpr int sampleThreadStopTimeoutMs = 5000;
 }
 
 MainController* MainController::getMostRecentController() noexcept
@@ -45,11 +53,16 @@ MainController::MainController()
     : masterClock (std::make_unique<MasterClock>()),
       xyzPool (new MultiChannelAudioBuffer::XYZPool()),
       globalUIUpdater (std::make_unique<PooledUIUpdater>()),
+      rootDispatcher (std::make_unique<dispatch::RootObject> (globalUIUpdater.get())),
+      processorHandler (std::make_unique<dispatch::library::ProcessorHandler> (*rootDispatcher)),
+      customAutomationSourceManager (std::make_unique<dispatch::library::CustomAutomationSourceManager> (*rootDispatcher)),
       bypassHandler (std::make_unique<PluginBypassHandler> (this, globalUIUpdater.get())),
       controlUndoManager (std::make_unique<juce::UndoManager> (30000, 30)),
       javascriptThreadPool (std::make_unique<JavascriptThreadPool> (this)),
       blockChunker (std::make_unique<BlockChunker> (this)),
+      codeHandler (std::make_unique<CodeHandler> (this)),
       eventIdHandler (std::make_unique<EventIdHandler>()),
+      lockFreeDispatcher (std::make_unique<LockFreeDispatcher> (this)),
       moduleStateManager (std::make_unique<ModuleStateManager> (this)),
       userPresetHandler (std::make_unique<UserPresetHandler> (this)),
       processorChangeHandler (std::make_unique<ProcessorChangeHandler> (this)),
@@ -63,6 +76,7 @@ MainController::MainController()
       commandManager (std::make_unique<juce::ApplicationCommandManager>()),
       mainLookAndFeel (std::make_unique<GlobalQuorLookAndFeel>()),
       autoSaver (std::make_unique<AutoSaver> (this)),
+      debugLogger (std::make_unique<DebugLogger> (this)),
       neuralNetworks (std::make_unique<NeuralNetwork::Factory>())
 {
     mostRecentController = this;
@@ -77,6 +91,12 @@ MainController::MainController()
     playHeadObject = new juce::DynamicObject();
 
     startTimer (undoTransactionIntervalMs);
+
+    killStateHandler->setKillTimeoutReporter ([this] (KillStateHandler::TargetThread, int millisecondsWaited)
+    {
+        debugLogger->logMessage ("The voices were not killed within " + juce::String (millisecondsWaited)
+                                   + " ms; the work ran under the audio lock");
+    });
 
     javascriptThreadPool->start (scriptThreadPriority);
     killStateHandler->setScriptingThread (javascriptThreadPool->getThreadId());
@@ -105,6 +125,9 @@ MainController::~MainController()
     registeredObjects.clear();
 
     javascriptThreadPool->shutdown();
+
+    sampleManager->getPreloadJob().requestStop();
+    sampleManager->getSampleThreadPool().stop (sampleThreadStopTimeoutMs);
 
     masterReference.clear();
     customTypefaces.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/controller/GlobalScriptCompileBroadcaster.h"
+#include "core/controller/OverlayMessageBroadcaster.h"
 #include "core/controller/SimpleReadWriteLock.h"
 #include "core/runtime/EventBuffer.h"
 #include "dsp_graph/core/NodePropertyRegistry.h"
@@ -30,6 +31,7 @@ namespace quor
 class AutoSaver;
 class ControlledObject;
 class CustomKeyboardState;
+class DebugLogger;
 class EventIdHandler;
 class ExpansionHandler;
 class GlobalQuorLookAndFeel;
@@ -40,6 +42,17 @@ class ModuleStateManager;
 class ModulatorSynthChain;
 class PooledUIUpdater;
 class QuorRLottieManager;
+
+namespace dispatch
+{
+    class RootObject;
+
+    namespace library
+    {
+        class CustomAutomationSourceManager;
+        class ProcessorHandler;
+    }
+}
 
 /** The hub of one plug-in instance.
 
@@ -54,6 +67,7 @@ class QuorRLottieManager;
     thread; what each service allows is stated on the service.
 */
 class MainController : public GlobalScriptCompileBroadcaster,
+                       public OverlayMessageBroadcaster,
                        public ThreadWithQuasiModalProgressWindow::Holder,
                        private juce::Timer
 {
@@ -93,6 +107,12 @@ public:
     SampleManager& getSampleManager() const noexcept                    { return *sampleManager; }
     JavascriptThreadPool& getJavascriptThreadPool() const noexcept      { return *javascriptThreadPool; }
     PooledUIUpdater* getGlobalUIUpdater() const noexcept                { return globalUIUpdater.get(); }
+    DebugLogger& getDebugLogger() const noexcept                        { return *debugLogger; }
+    CodeHandler& getConsoleHandler() noexcept                           { return *codeHandler; }
+    LockFreeDispatcher& getLockFreeDispatcher() noexcept                { return *lockFreeDispatcher; }
+    dispatch::RootObject& getRootDispatcher() noexcept                  { return *rootDispatcher; }
+    dispatch::library::ProcessorHandler& getProcessorHandler() noexcept { return *processorHandler; }
+    dispatch::library::CustomAutomationSourceManager& getCustomAutomationSourceManager() noexcept { return *customAutomationSourceManager; }
     MasterClock& getMasterClock() noexcept                              { return *masterClock; }
     EventIdHandler& getEventHandler() noexcept                          { return *eventIdHandler; }
     UserPresetHandler& getUserPresetHandler() noexcept                  { return *userPresetHandler; }
@@ -152,6 +172,9 @@ private:
     std::unique_ptr<QuorRLottieManager> lottieManager;
     juce::Array<juce::WeakReference<ControlledObject>> registeredObjects;
     std::unique_ptr<PooledUIUpdater> globalUIUpdater;
+    std::unique_ptr<dispatch::RootObject> rootDispatcher;
+    std::unique_ptr<dispatch::library::ProcessorHandler> processorHandler;
+    std::unique_ptr<dispatch::library::CustomAutomationSourceManager> customAutomationSourceManager;
     std::unique_ptr<PluginBypassHandler> bypassHandler;
 
     struct PreviewState
@@ -169,10 +192,12 @@ private:
     std::unique_ptr<juce::UndoManager> controlUndoManager;
     std::unique_ptr<JavascriptThreadPool> javascriptThreadPool;
     std::unique_ptr<BlockChunker> blockChunker;
+    std::unique_ptr<CodeHandler> codeHandler;
     bool presetLoading = false;
     EventBuffer eventBuffer, masterEventBuffer, outputEventBuffer;
     SimpleReadWriteLock outputEventLock;
     std::unique_ptr<EventIdHandler> eventIdHandler;
+    std::unique_ptr<LockFreeDispatcher> lockFreeDispatcher;
     std::unique_ptr<ModuleStateManager> moduleStateManager;
     std::unique_ptr<UserPresetHandler> userPresetHandler;
     std::unique_ptr<ProcessorChangeHandler> processorChangeHandler;
@@ -208,6 +233,7 @@ private:
     juce::Font globalFont;
     juce::UndoManager mainUndoManager { 30000, 30 };
     std::unique_ptr<AutoSaver> autoSaver;
+    std::unique_ptr<DebugLogger> debugLogger;
     juce::AudioProcessor* audioProcessor = nullptr;
     std::atomic<float> cpuUsage { 0.0f };
     std::atomic<bool> inRender { false };

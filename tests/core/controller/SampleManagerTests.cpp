@@ -1,0 +1,294 @@
+#include "core/controller/KillStateHandler.h"
+#include "core/controller/SampleManager.h"
+#include "core/module_model/Processor.h"
+#include "TestAudioThread.h"
+#include "TestController.h"
+#include "ThreadTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using quor::MainController;
+using quor::Processor;
+using quor::SafeFunctionCall;
+using quor::SampleThreadPool;
+using quor::test::Gate;
+using quor::test::TestAudioThread;
+using quor::test::waitUntil;
+using State = MainController::KillStateHandler::State;
+using Status = SafeFunctionCall::Status;
+
+/** A controller with its sample manager, and a record of what the queued calls did. */
+struct SampleManagerTest : public ::testing::Test
+{
+    /** True once the preload job has run out of calls and left the pool. */
+    bool jobIsIdle()
+    {
+        auto& job = sampleManager.getPreloadJob();
+        return ! job.isQueued() && ! job.isRunning() && ! sampleManager.isPreloading();
+    }
+
+    void record (const std::string& what)
+    {
+        const std::lock_guard<std::mutex> sl (eventLock);
+        events.push_back (what);
+    }
+
+    std::vector<std::string> getEvents()
+    {
+        const std::lock_guard<std::mutex> sl (eventLock);
+        return events;
+    }
+
+    quor::test::TestController mc;
+    MainController::SampleManager& sampleManager = mc.getSampleManager();
+    MainController::KillStateHandler& handler = mc.getKillStateHandler();
+
+    std::mutex eventLock;
+    std::vector<std::string> events;
+};
+
+//==============================================================================
+TEST_F (SampleManagerTest, ThreeCallsSilenceTheVoicesOnceAndRunInOrderOnTheSampleThread)
+{
+    TestAudioThread audio (handler);
+    audio.processBlocks (1);
+
+    Processor a, b, c;
+    std::atomic<int> numCalls { 0 };
+    std::vector<bool> ranWithVoicesKilled;
+
+    for (auto* module : { &a, &b, &c })
+    {
+        sampleManager.killVoicesAndCall (module, [&, module] (Processor* p)
+        {
+            EXPECT_EQ (p, module);
+            EXPECT_EQ (handler.getCurrentThread(), MainController::KillStateHandler::TargetThread::SampleLoadingThread);
+            ranWithVoicesKilled.push_back (handler.getState() == State::VoicesKilled);
+            record (p == &a ? "a" : p == &b ? "b" : "c");
+            ++numCalls;
+            return Status::OK;
+        });
+    }
+
+    // The callback resumes once all three are queued, as a host's would after a short stall.
+    EXPECT_TRUE (sampleManager.isPreloading());
+    audio.startRunning();
+
+    ASSERT_TRUE (waitUntil ([&] { return numCalls.load() == 3 && jobIsIdle(); }));
+    ASSERT_TRUE (waitUntil ([&] { return audio.getTimeline().back() == State::Running; }));
+    audio.stopRunning();
+
+    EXPECT_EQ (getEvents(), (std::vector<std::string> { "a", "b", "c" }));
+    EXPECT_EQ (ranWithVoicesKilled, std::vector<bool> (3, true));
+
+    const std::vector<State> expected { State::Running, State::FadingOut, State::VoicesKilled,
+                                        State::FadingIn, State::Running };
+    EXPECT_EQ (audio.getTimeline(), expected);
+    EXPECT_TRUE (handler.allTicketsFree());
+    EXPECT_TRUE (sampleManager.getPreloadMessage().isEmpty());
+}
+
+TEST_F (SampleManagerTest, CallsWithoutALiveModuleAreNotRunAndLeaveNoPendingEntry)
+{
+    TestAudioThread audio (handler);
+    audio.processBlocks (1);
+    audio.startRunning();
+
+    Gate release;
+    std::atomic<bool> blockerDone { false };
+    auto deleted = std::make_unique<Processor>();
+    Processor marked, blocker;
+    std::atomic<int> numUnexpectedCalls { 0 };
+
+    // Holds the sample loading thread while the other calls are queued behind it.
+    sampleManager.killVoicesAndCall (&blocker, [&] (Processor*)
+    {
+        release.wait();
+        blockerDone = true;
+        return Status::OK;
+    });
+
+    const auto mustNotRun = [&] (Processor*) { ++numUnexpectedCalls; return Status::OK; };
+
+    EXPECT_FALSE (sampleManager.hasPendingFunction (nullptr));
+    sampleManager.killVoicesAndCall (nullptr, mustNotRun);
+    EXPECT_TRUE (sampleManager.hasPendingFunction (nullptr));
+
+    sampleManager.killVoicesAndCall (deleted.get(), mustNotRun);
+    sampleManager.killVoicesAndCall (&marked, mustNotRun);
+    EXPECT_TRUE (sampleManager.hasPendingFunction (&marked));
+
+    deleted.reset();
+    marked.setMarkedForDeletion();
+    release.open();
+
+    ASSERT_TRUE (waitUntil ([&] { return blockerDone.load() && jobIsIdle(); }));
+    EXPECT_EQ (numUnexpectedCalls.load(), 0);
+    EXPECT_FALSE (sampleManager.hasPendingFunction (nullptr));
+    EXPECT_FALSE (sampleManager.hasPendingFunction (&marked));
+
+    // Their tickets were released all the same.
+    EXPECT_TRUE (waitUntil ([&] { return handler.allTicketsFree() && audio.getTimeline().back() == State::Running; }));
+    audio.stopRunning();
+}
+
+TEST_F (SampleManagerTest, CancelledCallLeavesLaterCallsQueuedUntilTheNextCall)
+{
+    Gate release;
+    Processor first, second, third;
+
+    sampleManager.killVoicesAndCall (&first, [&] (Processor*)
+    {
+        release.wait();
+        record ("first");
+        return Status::cancelled;
+    });
+
+    const auto recordName = [this] (const char* name)
+    {
+        return [this, name] (Processor*) { record (name); return Status::OK; };
+    };
+
+    sampleManager.killVoicesAndCall (&second, recordName ("second"));
+    release.open();
+
+    ASSERT_TRUE (waitUntil ([&] { return ! getEvents().empty() && jobIsIdle(); }));
+    EXPECT_EQ (getEvents(), std::vector<std::string> { "first" });
+    EXPECT_TRUE (sampleManager.hasPendingFunction (&second));
+
+    sampleManager.killVoicesAndCall (&third, recordName ("third"));
+
+    ASSERT_TRUE (waitUntil ([&] { return getEvents().size() == 3 && jobIsIdle(); }));
+    EXPECT_EQ (getEvents(), (std::vector<std::string> { "first", "second", "third" }));
+    EXPECT_FALSE (sampleManager.hasPendingFunction (&second));
+    EXPECT_FALSE (sampleManager.hasPendingFunction (&third));
+}
+
+TEST_F (SampleManagerTest, KillCallTakesWaitingSampleJobsOutOfThePoolAndRunsFirst)
+{
+    auto& pool = sampleManager.getSampleThreadPool();
+    Processor module;
+
+    quor::test::FunctionJob waiting ([&]
+    {
+        record ("waiting job");
+        return SampleThreadPool::Job::Status::Finished;
+    });
+
+    // A job that queues another job and then a kill call, as sample loading code on the sample
+    // thread might.
+    quor::test::FunctionJob running ([&]
+    {
+        pool.addJob (&waiting);
+        sampleManager.killVoicesAndCall (&module, [&] (Processor*) { record ("kill call"); return Status::OK; });
+        record ("running job");
+        return SampleThreadPool::Job::Status::Finished;
+    });
+
+    pool.addJob (&running);
+
+    ASSERT_TRUE (waitUntil ([&] { return getEvents().size() == 2 && jobIsIdle() && ! running.isQueued(); }));
+    EXPECT_EQ (getEvents(), (std::vector<std::string> { "running job", "kill call" }));
+    EXPECT_FALSE (waiting.isQueued());
+    EXPECT_TRUE (waiting.isStopRequested());
+}
+
+TEST_F (SampleManagerTest, NoCallIsLostWhileManyThreadsQueueThemAsTheJobComesAndGoes)
+{
+    TestAudioThread audio (handler);
+    audio.processBlocks (1);
+    audio.startRunning();
+
+    constexpr int numThreads = 4, callsPerThread = 300;
+    Processor module;
+    std::atomic<int> numCalls { 0 };
+    std::vector<std::thread> threads;
+
+    for (int t = 0; t < numThreads; ++t)
+    {
+        threads.emplace_back ([&]
+        {
+            for (int i = 0; i < callsPerThread; ++i)
+            {
+                sampleManager.killVoicesAndCall (&module, [&] (Processor*) { ++numCalls; return Status::OK; });
+
+                // Now and then let the job run dry, so that calls also arrive while it finishes.
+                if (i % 50 == 0)
+                    waitUntil ([&] { return ! sampleManager.isPreloading(); }, 2000);
+            }
+        });
+    }
+
+    for (auto& t : threads)
+        t.join();
+
+    EXPECT_TRUE (waitUntil ([&] { return numCalls.load() == numThreads * callsPerThread; }, 30000))
+        << numCalls.load() << " calls ran";
+    EXPECT_TRUE (waitUntil ([&] { return jobIsIdle() && ! sampleManager.hasPendingFunction (&module); }));
+    EXPECT_TRUE (waitUntil ([&] { return handler.allTicketsFree() && audio.getTimeline().back() == State::Running; }));
+    audio.stopRunning();
+}
+
+TEST_F (SampleManagerTest, CallQueuedJustAsTheJobRunsDryStillRuns)
+{
+    Processor module;
+    std::atomic<int> numCalls { 0 };
+    const auto count = [&] (Processor*) { ++numCalls; return Status::OK; };
+
+    for (int round = 1; round <= 200; ++round)
+    {
+        sampleManager.killVoicesAndCall (&module, count);
+
+        // The job clears the preloading flag on its way out, just before the pool marks it idle:
+        // a call queued right then must not be left behind.
+        const auto spinEnd = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+
+        while (sampleManager.isPreloading() && std::chrono::steady_clock::now() < spinEnd)
+            ;
+
+        ASSERT_FALSE (sampleManager.isPreloading()) << "round " << round;
+
+        sampleManager.killVoicesAndCall (&module, count);
+
+        ASSERT_TRUE (waitUntil ([&] { return numCalls.load() == 2 * round; }, 2000)) << "round " << round;
+    }
+
+    EXPECT_TRUE (waitUntil ([&] { return jobIsIdle(); }));
+}
+
+//==============================================================================
+TEST (SampleManagerTeardown, StopsTheJobAndDiscardsQueuedCallsWithoutRunningThem)
+{
+    auto mc = std::make_unique<quor::test::TestController>();
+    auto& sampleManager = mc->getSampleManager();
+
+    Processor module;
+    std::atomic<bool> firstSawStop { false }, secondRan { false };
+    Gate firstStarted;
+
+    sampleManager.killVoicesAndCall (&module, [&] (Processor*)
+    {
+        firstStarted.open();
+        firstSawStop = waitUntil ([&] { return sampleManager.getPreloadJob().isStopRequested(); });
+        return Status::OK;
+    });
+
+    sampleManager.killVoicesAndCall (&module, [&] (Processor*) { secondRan = true; return Status::OK; });
+
+    ASSERT_TRUE (firstStarted.wait());
+    mc.reset();
+
+    EXPECT_TRUE (firstSawStop.load());
+    EXPECT_FALSE (secondRan.load());
+}
+
+} // namespace
