@@ -2,6 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -34,6 +35,24 @@ private:
     std::condition_variable cv;
     bool isOpen = false;
 };
+
+/** Waits with a bound, without sleeping, until the condition holds; returns the condition. For
+    conditions that another thread makes true.
+*/
+inline bool waitUntil (std::function<bool()> condition, int timeoutMs = 10000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return condition();
+
+        std::this_thread::yield();
+    }
+
+    return true;
+}
 
 /** Runs a function on a new thread and joins it. */
 inline void runOnNewThread (std::function<void()> f)

@@ -114,14 +114,15 @@ void SignalCore::add (std::shared_ptr<Connection> c)
     publish ({});
 }
 
-void SignalCore::remove (const Connection* c)
+template <typename Predicate>
+void SignalCore::removeConnectionsIf (Predicate&& shouldRemove)
 {
     const std::lock_guard<std::mutex> sl (mutex);
     std::vector<std::shared_ptr<Connection>> removed;
 
     for (auto it = connections.begin(); it != connections.end();)
     {
-        if (it->get() == c)
+        if (shouldRemove (**it))
         {
             (*it)->markDisconnected();
             removed.push_back (std::move (*it));
@@ -137,27 +138,14 @@ void SignalCore::remove (const Connection* c)
         publish (std::move (removed));
 }
 
+void SignalCore::remove (const Connection* c)
+{
+    removeConnectionsIf ([c] (const Connection& x) { return &x == c; });
+}
+
 void SignalCore::removeObserver (const SignalObserver* o)
 {
-    const std::lock_guard<std::mutex> sl (mutex);
-    std::vector<std::shared_ptr<Connection>> removed;
-
-    for (auto it = connections.begin(); it != connections.end();)
-    {
-        if ((*it)->getObserver() == o)
-        {
-            (*it)->markDisconnected();
-            removed.push_back (std::move (*it));
-            it = connections.erase (it);
-        }
-        else
-        {
-            ++it;
-        }
-    }
-
-    if (! removed.empty())
-        publish (std::move (removed));
+    removeConnectionsIf ([o] (const Connection& x) { return x.getObserver() == o; });
 }
 
 void SignalCore::removeAll()

@@ -127,6 +127,9 @@ namespace signalslot
         }
 
     private:
+        template <typename Predicate>
+        void removeConnectionsIf (Predicate&& shouldRemove);
+
         struct SlotList
         {
             std::vector<Connection*> slots;

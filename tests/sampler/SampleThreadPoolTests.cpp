@@ -17,20 +17,7 @@ using quor::SampleThreadPool;
 using quor::test::Gate;
 using Status = SampleThreadPool::Job::Status;
 
-bool waitUntil (std::function<bool()> condition, int timeoutMs = 10000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return condition();
-
-        std::this_thread::yield();
-    }
-
-    return true;
-}
+using quor::test::waitUntil;
 
 /** A pool and a log of the jobs it ran, in order. */
 struct SampleThreadPoolTest : public ::testing::Test

@@ -137,20 +137,6 @@ private:
 };
 
 /** Polls a condition that another thread makes true, up to a bound; returns the condition. */
-inline bool waitUntil (std::function<bool()> condition, int timeoutMs = 10000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return condition();
-
-        std::this_thread::yield();
-    }
-
-    return true;
-}
 
 /** A job that runs a function on the sample thread pool. */
 struct FunctionJob : public SampleThreadPool::Job

@@ -1,5 +1,7 @@
 #include "core/runtime/MasterClock.h"
 
+#include "ThreadTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -368,21 +370,7 @@ TEST_F (MasterClock, CountdownStopsAtItsLowestValueWhileGridIsOff)
     EXPECT_EQ (clock.getUptime(), blockSize + 200LL * hugeBlock);
 }
 
-/** Waits with a bound until the condition holds; false when it never did. */
-bool waitUntil (const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-
-        std::this_thread::yield();
-    }
-
-    return true;
-}
+using quor::test::waitUntil;
 
 TEST_F (MasterClock, AudioThreadAppliesEachRequestAtItsOffset)
 {
