@@ -4,8 +4,10 @@
 #include "core/controller/DebugLoggerMessages.h"
 #include "core/controller/PendingRecordQueue.h"
 #include "core/module_model/Processor.h"
+#include "core/runtime/QuorEvent.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstring>
@@ -23,6 +25,9 @@ namespace
 
     constexpr const char* logFileName = "Debuglog";
     constexpr const char* logFileExtension = ".txt";
+
+    constexpr const char* dumpFileName = "QUOR_One_Second_Dump.wav";
+    constexpr int dumpBitsPerSample = 24;
 
     constexpr float outOfRangeLimit = 32.0f;
 
@@ -43,6 +48,50 @@ namespace
 
         std::memcpy (dest, source, static_cast<size_t> (numBytes));
         return numBytes;
+    }
+
+    struct DesktopFolderOverride
+    {
+        juce::SpinLock lock;
+        juce::File folder;
+    };
+
+    DesktopFolderOverride& getDesktopFolderOverride()
+    {
+        static DesktopFolderOverride o;
+        return o;
+    }
+
+    /** JUCE opens the file browser on Linux by starting a process, which fails without a display. */
+    bool hasDisplay()
+    {
+       #if JUCE_LINUX || JUCE_BSD
+        return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty()
+            || juce::SystemStats::getEnvironmentVariable ("WAYLAND_DISPLAY", {}).isNotEmpty();
+       #else
+        return true;
+       #endif
+    }
+
+    /** Writes the recording as a 24-bit stereo WAV file; false when the file could not be written. */
+    bool writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& recording, double sampleRate)
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (file, 16384);
+
+        if (! stream->openedOk())
+            return false;
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate,
+                                                                              juce::AudioChannelSet::stereo(),
+                                                                              dumpBitsPerSample, {}, 0));
+
+        if (writer == nullptr)
+            return false;
+
+        // The writer owns the stream now and closes it when it goes.
+        stream.release();
+        return writer->writeFromAudioSampleBuffer (recording, 0, recording.getNumSamples());
     }
 
     bool isRunningInAppSandbox()
@@ -80,6 +129,7 @@ struct DebugLogger::PendingRecords
 
     PendingRecordQueue<FailureEntry> failures { 256 };
     PendingRecordQueue<TextEntry> texts { 256 };
+    PendingRecordQueue<Event> events { 256 };
     PendingRecordQueue<PerformanceWarning> performanceWarnings { 256 };
     PendingRecordQueue<AudioSettingChange> audioSettingChanges { 16 };
 
@@ -97,7 +147,7 @@ struct DebugLogger::PendingRecords
                 return true;
         }
 
-        return failures.hasPublishedRecord() || texts.hasPublishedRecord()
+        return failures.hasPublishedRecord() || texts.hasPublishedRecord() || events.hasPublishedRecord()
             || performanceWarnings.hasPublishedRecord() || audioSettingChanges.hasPublishedRecord();
     }
 };
@@ -573,6 +623,21 @@ void DebugLogger::checkAssertion (Processor* module, Location location, bool con
     addFailure (f);
 }
 
+void DebugLogger::logEvent (const QuorEvent& e) noexcept
+{
+    if (! isLogging())
+        return;
+
+    const auto added = pending->events.push ([&] (Event& r)
+    {
+        fillRecordHeader (r);
+        r.event = e;
+    });
+
+    if (! added)
+        ++numDroppedRecords;
+}
+
 void DebugLogger::addFailure (const Failure& f) noexcept
 {
     addFailureWithTrace (f, {});
@@ -634,6 +699,7 @@ void DebugLogger::timerCallback()
 
     juce::Array<Failure> failures;
     juce::Array<StringMessage> texts;
+    juce::Array<Event> events;
     juce::Array<PerformanceWarning> performanceWarnings;
     juce::Array<AudioSettingChange> audioSettingChanges;
     juce::Array<ParameterChange> parameterChanges;
@@ -656,6 +722,7 @@ void DebugLogger::timerCallback()
         texts.add (m);
     });
 
+    pending->events.popAll ([&] (const Event& e) { events.add (e); });
     pending->performanceWarnings.popAll ([&] (const PerformanceWarning& w) { performanceWarnings.add (w); });
     pending->audioSettingChanges.popAll ([&] (const AudioSettingChange& c) { audioSettingChanges.add (c); });
 
@@ -680,6 +747,7 @@ void DebugLogger::timerCallback()
     };
 
     for (const auto& w : performanceWarnings)    write (w);
+    for (const auto& e : events)                 write (e);
     for (const auto& f : failures)               write (f);
     for (const auto& t : texts)                  write (t);
     for (const auto& c : audioSettingChanges)    write (c);
@@ -700,6 +768,88 @@ void DebugLogger::timerCallback()
 
     if (out.getStatus().failed())
         stopLogging();
+}
+
+//==============================================================================
+void DebugLogger::dumpRecording (juce::AudioBuffer<float> recording, double sampleRate)
+{
+    // The dump writes a stereo file.
+    jassert (recording.getNumChannels() == 2);
+
+    if (recording.getNumChannels() != 2)
+        return;
+
+    {
+        const juce::ScopedLock sl (recordingLock);
+        std::swap (recordingBuffer, recording);
+        recordingSampleRate = sampleRate;
+    }
+
+    // A recording that was still waiting is released here, outside the lock.
+    recordDumper.triggerAsyncUpdate();
+}
+
+int DebugLogger::getNumRecordedSamples() const
+{
+    const juce::ScopedLock sl (recordingLock);
+    return recordingBuffer.getNumSamples();
+}
+
+void DebugLogger::setShowDumpInFileBrowser (bool shouldShow) noexcept
+{
+    showDumpInFileBrowser = shouldShow;
+}
+
+juce::File DebugLogger::getDesktopFolder()
+{
+    {
+        auto& o = getDesktopFolderOverride();
+        const juce::SpinLock::ScopedLockType sl (o.lock);
+
+        if (o.folder != juce::File())
+            return o.folder;
+    }
+
+    return juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+}
+
+void DebugLogger::setDesktopFolder (const juce::File& newFolder)
+{
+    auto& o = getDesktopFolderOverride();
+    const juce::SpinLock::ScopedLockType sl (o.lock);
+    o.folder = newFolder;
+}
+
+void DebugLogger::RecordDumper::handleAsyncUpdate()
+{
+    logger->writeRecordingDump();
+}
+
+void DebugLogger::writeRecordingDump()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    // Taken out whole, so that a recording handed over while this one is written keeps waiting
+    // for its own dump instead of being emptied with this one.
+    juce::AudioBuffer<float> recording (2, 0);
+    double sampleRate = 0.0;
+
+    {
+        const juce::ScopedLock sl (recordingLock);
+        std::swap (recording, recordingBuffer);
+        sampleRate = recordingSampleRate;
+    }
+
+    const auto file = getDesktopFolder().getChildFile (dumpFileName);
+
+    // The stream appends to an existing file, so an earlier dump has to go first.
+    const auto isFileFree = ! file.existsAsFile() || file.deleteFile();
+    const auto written = isFileFree && writeWavFile (file, recording, sampleRate);
+
+    if (written && showDumpInFileBrowser && hasDisplay())
+        file.revealToUser();
+
+    callListeners ([] (Listener& l) { l.recordStateChanged (false); });
 }
 
 } // namespace quor

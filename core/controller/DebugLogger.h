@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -10,24 +11,29 @@ namespace quor
 
 class MainController;
 class Processor;
+class QuorEvent;
 
 /** The optional diagnostic log that a user switches on to report audio problems.
 
     While a log runs, "Debuglog.txt" (or a numbered sibling) in the log folder receives a header,
     a description of the machine and then the records that producers make: failed checks of
     audio data and assertions, priority inversions, performance warnings, sample-rate and
-    block-size changes, control changes of the front interface and free texts. Producers only
-    queue a record; every 200 ms a timer on the message thread (the flush) takes the queued
+    block-size changes, events, control changes of the front interface and free texts. Producers
+    only queue a record; every 200 ms a timer on the message thread (the flush) takes the queued
     records, turns them into text and appends them to the file. After 200 failures and
     performance warnings the checks stop recording until the next start.
 
-    Owned by the main controller. Starting, stopping, the flush, the listeners and every
-    notification belong to the message thread. The producers may be called from any thread, the
-    audio thread included: they never wait, lock, allocate or touch a file. Each claims one slot
-    of a queue that was allocated at construction (256 failures, 256 texts, 256 performance
-    warnings, 16 audio-setting changes); a record that finds its queue full is dropped, and the
-    next flush writes how many were dropped. `logParameterChange` is the exception: it is called
-    by control callbacks (message or scripting thread) and may allocate and wait for a lock.
+    Apart from the log, it writes a recording of the output that a producer hands over to the
+    user's desktop as a WAV file, so that a user can send what a problem sounded like.
+
+    Owned by the main controller. Starting, stopping, the flush, the dump of a recording, the
+    listeners and every notification belong to the message thread. The producers may be called
+    from any thread, the audio thread included: they never wait, lock, allocate or touch a file.
+    Each claims one slot of a queue that was allocated at construction (256 failures, 256 texts,
+    256 events, 256 performance warnings, 16 audio-setting changes); a record that finds its
+    queue full is dropped, and the next flush writes how many were dropped. `logParameterChange`
+    is the exception: it is called by control callbacks (message or scripting thread) and may
+    allocate and wait for a lock. Handing over a recording is not for the audio thread either.
 */
 class DebugLogger : public juce::Timer
 {
@@ -134,6 +140,7 @@ public:
         /** After a flush that wrote at least one failure or performance warning. */
         virtual void errorDetected() {}
 
+        /** With false after a handed-over recording has been written to the desktop. */
         virtual void recordStateChanged (bool /*isRecording*/) {}
 
     private:
@@ -143,7 +150,9 @@ public:
     //==============================================================================
     explicit DebugLogger (MainController* owner);
 
-    /** Stops the flush; records still queued are freed without being written. */
+    /** Stops the flush; records still queued and a recording that waits for its dump are freed
+        without being written.
+    */
     ~DebugLogger() override;
 
     //==============================================================================
@@ -230,6 +239,9 @@ public:
     /** Records a section that exceeded its time budget. */
     void logPerformanceWarning (const PerformanceData& measurement) noexcept;
 
+    /** Records a copy of an event. */
+    void logEvent (const QuorEvent& e) noexcept;
+
     /** Records a click (one sample) or a burst (more) of samples beyond +-32. Returns false when
         it recorded a failure, true when the block was clean or the check did not run. NaN
         samples never fail.
@@ -253,6 +265,34 @@ public:
     void setLockHolderTrace (const juce::String& trace);
 
     //==============================================================================
+    /** Takes a two-channel recording of the output and triggers its dump: on the message thread
+        it is written to "QUOR_One_Second_Dump.wav" in the desktop folder (replacing the file of
+        an earlier dump) as a 24-bit stereo WAV file at the given sample rate, then emptied, and
+        the listeners are told `recordStateChanged (false)`. A recording handed over while the
+        previous one still waits replaces it. Works whether or not a log runs.
+
+        Any thread except the audio thread: triggering the dump posts a message to the system,
+        which may allocate and wait.
+    */
+    void dumpRecording (juce::AudioBuffer<float> recording, double sampleRate);
+
+    /** The samples per channel of the recording that waits for its dump; 0 once it is written. */
+    int getNumRecordedSamples() const;
+
+    /** Whether a written dump is shown in the platform's file browser; on by default. Without a
+        display it never is. Message thread.
+    */
+    void setShowDumpInFileBrowser (bool shouldShow) noexcept;
+
+    /** Where recordings are dumped: the user's desktop folder. */
+    static juce::File getDesktopFolder();
+
+    /** Replaces the desktop folder for the whole process; an empty file returns to the
+        platform's folder. This keeps tests and tools off the real desktop.
+    */
+    static void setDesktopFolder (const juce::File& newFolder);
+
+    //==============================================================================
     /** The flush: writes every queued record to the log file. Message thread. */
     void timerCallback() override;
 
@@ -262,6 +302,20 @@ public:
 
 private:
     struct PendingRecords;
+
+    /** Writes a handed-over recording on the message thread. */
+    class RecordDumper : public juce::AsyncUpdater
+    {
+    public:
+        explicit RecordDumper (DebugLogger* l) noexcept   : logger (l) {}
+
+        void handleAsyncUpdate() override;
+
+    private:
+        DebugLogger* const logger;
+    };
+
+    void writeRecordingDump();
 
     juce::Result failToStart (const juce::String& reason);
 
@@ -302,6 +356,16 @@ private:
 
     // Shown by the control strip; nothing sets it yet.
     juce::String lastErrorType;
+
+    // Guards the recording and its rate, which the dump takes over on the message thread.
+    juce::CriticalSection recordingLock;
+    juce::AudioBuffer<float> recordingBuffer { 2, 0 };
+    double recordingSampleRate = 0.0;
+
+    bool showDumpInFileBrowser = true;
+
+    // Last, so that a pending dump is cancelled before anything it would use goes away.
+    RecordDumper recordDumper { this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DebugLogger)
 };

@@ -120,6 +120,7 @@ public:
     MidiControllerAutomationHandler& getMacroManagerAutomation() noexcept { return *midiAutomationHandler; }
     ExpansionHandler& getExpansionHandler() noexcept                    { return *expansionHandler; }
     CustomKeyboardState& getKeyboardState() noexcept                    { return *keyboardState; }
+    GlobalAsyncModuleHandler& getGlobalAsyncModuleHandler() noexcept    { return *asyncModuleHandler; }
     juce::UndoManager* getControlUndoManager() noexcept                 { return controlUndoManager.get(); }
     juce::UndoManager& getMainUndoManager() noexcept                    { return mainUndoManager; }
     juce::ApplicationCommandManager& getCommandManager() noexcept       { return *commandManager; }

@@ -18,7 +18,7 @@ SafeFunctionCall::Status SafeFunctionCall::call() const
 
     auto* p = module.get();
 
-    if (p == nullptr || p->isMarkedForDeletion())
+    if (p == nullptr || p->isPendingDeletion())
         return Status::noModule;
 
     return function (p);

@@ -2,6 +2,7 @@
 #include "core/controller/KillStateHandler.h"
 #include "core/module_model/Processor.h"
 #include "TestController.h"
+#include "core/module_model/TestModules.h"
 #include "ThreadTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ TEST_F (CodeHandlerTest, KeepsEachThreadsOrderInTheDocument)
 
 TEST_F (CodeHandlerTest, ShowsMessagesWithOrWithoutALiveModule)
 {
-    auto module = std::make_unique<quor::Processor>();
+    auto module = std::make_unique<quor::test::TestModule> (&mc, "module");
 
     quor::test::runOnNewThread ([&]
     {

@@ -1,9 +1,13 @@
 #include "core/controller/ApplicationDataFolders.h"
 #include "core/controller/DebugLogger.h"
 #include "core/controller/DebugLoggerMessages.h"
+#include "core/runtime/QuorEvent.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
+#include "core/module_model/TestModules.h"
 #include "TestController.h"
 #include "ThreadTestHelpers.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +19,7 @@
 using quor::DebugLogger;
 using Location = DebugLogger::Location;
 using FailureType = DebugLogger::FailureType;
+using EventType = quor::QuorEvent::Type;
 
 namespace
 {
@@ -52,9 +57,31 @@ namespace
         void logStarted() override      { ++numStarted; }
         void logEnded() override        { ++numEnded; }
         void errorDetected() override   { ++numErrorsDetected; }
+        void recordStateChanged (bool isRecording) override   { recordStates.add (isRecording); }
 
         int numStarted = 0, numEnded = 0, numErrorsDetected = 0;
+        juce::Array<bool> recordStates;
     };
+
+    /** A stereo recording whose samples follow from their position, distinct per channel. */
+    juce::AudioBuffer<float> makeRecording (int numSamples)
+    {
+        juce::AudioBuffer<float> b (2, numSamples);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            b.setSample (0, i, (float) (i % 200) / 256.0f - 0.4f);
+            b.setSample (1, i, -0.5f * b.getSample (0, i));
+        }
+
+        return b;
+    }
+
+    std::unique_ptr<juce::AudioFormatReader> openWavFile (const juce::File& file)
+    {
+        juce::WavAudioFormat wav;
+        return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
+    }
 
     /** Holds a lock on another thread until released. */
     class LockHolder
@@ -83,18 +110,24 @@ namespace
     };
 }
 
-/** A logger whose application data lives in a temporary folder. */
+/** A logger whose application data and desktop live in a temporary folder, and that never
+    opens a file browser.
+*/
 class DebugLoggerTest : public ::testing::Test
 {
 protected:
     DebugLoggerTest()
     {
         quor::setUserApplicationSupportFolder (root);
+        DebugLogger::setDesktopFolder (desktop);
+        desktop.createDirectory();
+        logger.setShowDumpInFileBrowser (false);
     }
 
     ~DebugLoggerTest() override
     {
         quor::setUserApplicationSupportFolder ({});
+        DebugLogger::setDesktopFolder ({});
         root.deleteRecursively();
     }
 
@@ -113,6 +146,8 @@ protected:
 
     const juce::File root { juce::File::getSpecialLocation (juce::File::tempDirectory)
                                 .getChildFile ("DebugLoggerTest-" + juce::Uuid().toString()) };
+    const juce::File desktop { root.getChildFile ("Desktop") };
+    const juce::File dumpFile { desktop.getChildFile ("QUOR_One_Second_Dump.wav") };
 
     quor::test::TestController mc;
     DebugLogger logger { &mc };
@@ -121,7 +156,7 @@ protected:
 //==============================================================================
 TEST_F (DebugLoggerTest, WritesHeaderSystemDescriptionAndRecordsInKindOrder)
 {
-    quor::JavascriptMidiProcessor frontScript;
+    quor::JavascriptMidiProcessor frontScript { &mc, "Interface" };
     frontScript.addToFront (true);
 
     juce::CriticalSection audioLock;
@@ -137,6 +172,14 @@ TEST_F (DebugLoggerTest, WritesHeaderSystemDescriptionAndRecordsInKindOrder)
     logger.checkAssertion (nullptr, Location::SynthRendering, false, 0.0);
     logger.logPerformanceWarning ({ Location::SynthChainRendering, 120.5f, 80.25f, 0.5f, nullptr });
     logger.setLockHolderTrace ("frame 1\nframe 2\n");
+
+    quor::QuorEvent noteOn (EventType::NoteOn, 61, 100, 1), noteOff (EventType::NoteOff, 61, 0, 1);
+    noteOn.setEventId (5);
+    noteOn.setTimestamp (64);
+    noteOff.setEventId (5);
+    noteOff.setTimestamp (300);
+    logger.logEvent (noteOn);
+    logger.logEvent (noteOff);
 
     {
         LockHolder holder (audioLock);
@@ -170,6 +213,8 @@ Sandboxed: ** No**__
 - Location: `SynthChainRendering`__
 - Voice Amount: **0**__
 - Limit: `50.0%` Avg: `80.25%`, Peak: `120.5%`__
+**NoteOn** CI: `1` ID: `5` TS: `64` V1: `C#3`, V2: `100`, Ch: `1`__
+**NoteOff** CI: `1` ID: `5` TS: `300` V1: `C#3`, V2: `0`, Ch: `1`__
 ### ClickLeft
 - Time: **#**__ / CallbackIndex: **1**__
 - Location: `Voice1::SampleRendering`__
@@ -251,11 +296,13 @@ TEST_F (DebugLoggerTest, StopsRecordingChecksAfter200ErrorsButKeepsWritingTexts)
     logger.checkAssertion (nullptr, Location::Empty, false, 1.0);
     EXPECT_TRUE (logger.checkSampleData (nullptr, Location::Empty, true, burst, 2));
     logger.checkAudioCallbackProperties (48000.0, 256);
+    logger.logEvent (quor::QuorEvent (EventType::NoteOn, 60, 100, 1));
     logger.logMessage ("still here");
 
     const auto records = flushAndReadRecords();
     EXPECT_EQ (countOccurrences (records, "### Assertion"), 210);
     EXPECT_EQ (countOccurrences (records, "### "), 210);
+    EXPECT_FALSE (records.contains ("**NoteOn**"));
     EXPECT_TRUE (records.endsWith ("still here(CI: `0`)  \n"));
 
     // A saturated log is not running as far as the toggle is concerned: it starts a new one.
@@ -295,7 +342,11 @@ TEST_F (DebugLoggerTest, RecordsFromSeveralThreadsAllArriveAfterAFlush)
 
         for (int i = 0; i < numPerThread; ++i)
         {
+            quor::QuorEvent noteOn (EventType::NoteOn, 60, 100, 1);
+            noteOn.setEventId (i);
+
             logger.checkAudioCallbackProperties (44100.0, 512);
+            logger.logEvent (noteOn);
             logger.checkSampleData (nullptr, Location::SampleRendering, true, block.data(), (int) block.size());
             logger.checkSpinLockPriorityInversion (heldSpinLock, nullptr, dspName);
         }
@@ -323,6 +374,10 @@ TEST_F (DebugLoggerTest, RecordsFromSeveralThreadsAllArriveAfterAFlush)
     EXPECT_EQ (countOccurrences (records, "### SampleRateChange"), 1);
     EXPECT_EQ (countOccurrences (records, "### BufferSizeChange"), 1);
     EXPECT_FALSE (records.contains ("Dropped records"));
+
+    for (int i = 0; i < numPerThread; ++i)
+        EXPECT_EQ (countOccurrences (records, "**NoteOn** CI: `" + juce::String (i + 1) + "` ID: `" + juce::String (i) + "`"), 1)
+            << "event " << i;
 
     for (auto* name : { "A", "B" })
     {
@@ -406,7 +461,7 @@ TEST_F (DebugLoggerTest, StopsWhenTheLogCannotBeWrittenAndKeepsTheRecordsForTheN
 
 TEST_F (DebugLoggerTest, CollectsNothingWhileNoLogRuns)
 {
-    quor::JavascriptMidiProcessor frontScript;
+    quor::JavascriptMidiProcessor frontScript { &mc, "Interface" };
     frontScript.addToFront (true);
     juce::CriticalSection audioLock;
     std::atomic<juce::int32> heldSpinLock { 1 };
@@ -422,6 +477,7 @@ TEST_F (DebugLoggerTest, CollectsNothingWhileNoLogRuns)
         logger.checkAssertion (nullptr, Location::Empty, false, 1.0);
         logger.checkSpinLockPriorityInversion (heldSpinLock, nullptr, {});
         logger.logPerformanceWarning ({ Location::SynthRendering, 1.0f, 1.0f, 1.0f, nullptr });
+        logger.logEvent (quor::QuorEvent (EventType::Controller, 1, 64, 1));
 
         LockHolder holder (audioLock);
         logger.checkPriorityInversion (audioLock);
@@ -444,12 +500,13 @@ TEST_F (DebugLoggerTest, WritesRecordsPendingAtStopIntoTheNextLog)
 
     logger.logMessage ("before the stop");
     logger.checkAssertion (nullptr, Location::Empty, false, 1.0);
+    logger.logEvent (quor::QuorEvent (EventType::Controller, 1, 64, 1));
     logger.stopLogging();
 
     start();
     const auto records = flushAndReadRecords();
 
-    EXPECT_TRUE (records.startsWith ("### Assertion\n"));
+    EXPECT_TRUE (records.startsWith ("**Controller** CI: `0` ID: `0` TS: `0` V1: `1`, V2: `64`, Ch: `1`  \n### Assertion\n"));
     EXPECT_TRUE (records.contains ("before the stop(CI: `0`)"));
     EXPECT_FALSE (firstLog.loadFileAsString().contains ("before the stop"));
 }
@@ -569,8 +626,8 @@ TEST_F (DebugLoggerTest, ProbesASpinLockWithoutKeepingIt)
 
 TEST_F (DebugLoggerTest, KeepsOneParameterChangePerControlOfTheFrontScript)
 {
-    quor::JavascriptMidiProcessor frontScript, otherScript;
-    quor::Processor plainModule;
+    quor::JavascriptMidiProcessor frontScript { &mc, "Interface" }, otherScript { &mc, "Other" };
+    quor::test::TestModule plainModule { &mc, "Plain" };
     frontScript.addToFront (true);
 
     start();
@@ -641,6 +698,98 @@ TEST_F (DebugLoggerTest, TellsLiveListenersAboutTheLog)
     logger.removeListener (&listener);
     start();
     EXPECT_EQ (listener.numStarted, 1);
+}
+
+TEST_F (DebugLoggerTest, DumpsARecordingToTheDesktopAsA24BitStereoWavFile)
+{
+    CountingListener listener;
+    logger.addListener (&listener);
+
+    // Each dump replaces the file of the one before; a stream that appended would keep the old one.
+    ASSERT_TRUE (dumpFile.replaceWithText ("an earlier file"));
+
+    struct Case
+    {
+        int numSamples;
+        double sampleRate;
+    };
+
+    const Case cases[] = { { 44100, 44100.0 }, { 4800, 96000.0 }, { 0, 48000.0 } };
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        const auto recording = makeRecording (c.numSamples);
+
+        logger.dumpRecording (recording, c.sampleRate);
+        EXPECT_EQ (logger.getNumRecordedSamples(), c.numSamples) << "case " << i;
+
+        ASSERT_TRUE (quor::test::pumpMessagesUntil ([&] { return listener.recordStates.size() == (int) i + 1; }))
+            << "case " << i;
+        EXPECT_FALSE (listener.recordStates.getLast()) << "case " << i;
+        EXPECT_EQ (logger.getNumRecordedSamples(), 0) << "case " << i;
+
+        const auto reader = openWavFile (dumpFile);
+        ASSERT_NE (reader, nullptr) << "case " << i;
+        EXPECT_EQ (reader->numChannels, 2u) << "case " << i;
+        EXPECT_EQ (reader->bitsPerSample, 24u) << "case " << i;
+        EXPECT_EQ (reader->sampleRate, c.sampleRate) << "case " << i;
+        EXPECT_EQ (reader->lengthInSamples, (juce::int64) c.numSamples) << "case " << i;
+
+        juce::AudioBuffer<float> readBack (2, c.numSamples);
+        reader->read (&readBack, 0, c.numSamples, 0, true, true);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int s = 0; s < c.numSamples; ++s)
+                ASSERT_NEAR (readBack.getSample (ch, s), recording.getSample (ch, s), 1.0e-6)
+                    << "case " << i << ", channel " << ch << ", sample " << s;
+    }
+}
+
+TEST_F (DebugLoggerTest, DumpsOnlyTheLatestRecordingHandedOverBeforeTheDump)
+{
+    CountingListener listener;
+    logger.addListener (&listener);
+
+    logger.dumpRecording (makeRecording (100), 44100.0);
+    logger.dumpRecording (makeRecording (200), 48000.0);
+
+    ASSERT_TRUE (quor::test::pumpMessagesUntil ([&] { return ! listener.recordStates.isEmpty(); }));
+    quor::test::pumpMessagesFor (50);
+    EXPECT_EQ (listener.recordStates.size(), 1);
+
+    const auto reader = openWavFile (dumpFile);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 200);
+    EXPECT_EQ (reader->sampleRate, 48000.0);
+}
+
+TEST_F (DebugLoggerTest, EmptiesTheRecordingAndTellsListenersWhenTheDumpCannotBeWritten)
+{
+    CountingListener listener;
+    logger.addListener (&listener);
+
+    // A folder in the dump's place is left alone; no file can be written there.
+    ASSERT_TRUE (dumpFile.createDirectory());
+
+    logger.dumpRecording (makeRecording (100), 44100.0);
+    ASSERT_TRUE (quor::test::pumpMessagesUntil ([&] { return ! listener.recordStates.isEmpty(); }));
+
+    EXPECT_FALSE (listener.recordStates.getFirst());
+    EXPECT_EQ (logger.getNumRecordedSamples(), 0);
+    EXPECT_TRUE (dumpFile.isDirectory());
+}
+
+TEST_F (DebugLoggerTest, DropsARecordingThatWaitsWhenTheLoggerGoes)
+{
+    {
+        DebugLogger shortLived { &mc };
+        shortLived.setShowDumpInFileBrowser (false);
+        shortLived.dumpRecording (makeRecording (100), 44100.0);
+    }
+
+    quor::test::pumpMessagesFor (50);
+    EXPECT_FALSE (dumpFile.exists());
 }
 
 TEST (DebugLoggerRecords, PrintTheirTexts)

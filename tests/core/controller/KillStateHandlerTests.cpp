@@ -6,6 +6,7 @@
 #include "scripting/processors/JavascriptProcessor.h"
 #include "TestAudioThread.h"
 #include "TestController.h"
+#include "core/module_model/TestModules.h"
 #include "ThreadTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ struct KillStateHandlerTest : public ::testing::Test
 {
     quor::test::TestController mc;
     KillStateHandler& handler = mc.getKillStateHandler();
-    Processor module;
+    quor::test::TestModule module { &mc, "module" };
 };
 
 std::string threadName()
@@ -230,7 +231,10 @@ TEST_F (KillStateHandlerTest, DeferToSampleThreadFromMessageThreadRunsThereWhile
 
 TEST_F (KillStateHandlerTest, DeferToScriptingThreadRunsTheFunctionOnTheScriptModuleThere)
 {
-    struct ScriptModule : public Processor, public quor::JavascriptProcessor {} scriptModule;
+    struct ScriptModule : public quor::test::TestModule, public quor::JavascriptProcessor
+    {
+        using TestModule::TestModule;
+    } scriptModule { &mc, "script" };
 
     TestAudioThread audio (handler);
     audio.processBlocks (1);

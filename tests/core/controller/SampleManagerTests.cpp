@@ -3,6 +3,7 @@
 #include "core/module_model/Processor.h"
 #include "TestAudioThread.h"
 #include "TestController.h"
+#include "core/module_model/TestModules.h"
 #include "ThreadTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ namespace
 {
 using quor::MainController;
 using quor::Processor;
+using quor::test::TestModule;
 using quor::SafeFunctionCall;
 using quor::SampleThreadPool;
 using quor::test::Gate;
@@ -62,7 +64,7 @@ TEST_F (SampleManagerTest, ThreeCallsSilenceTheVoicesOnceAndRunInOrderOnTheSampl
     TestAudioThread audio (handler);
     audio.processBlocks (1);
 
-    Processor a, b, c;
+    TestModule a { &mc, "a" }, b { &mc, "b" }, c { &mc, "c" };
     std::atomic<int> numCalls { 0 };
     std::vector<bool> ranWithVoicesKilled;
 
@@ -105,8 +107,8 @@ TEST_F (SampleManagerTest, CallsWithoutALiveModuleAreNotRunAndLeaveNoPendingEntr
 
     Gate release;
     std::atomic<bool> blockerDone { false };
-    auto deleted = std::make_unique<Processor>();
-    Processor marked, blocker;
+    auto deleted = std::make_unique<TestModule> (&mc, "deleted");
+    TestModule marked { &mc, "marked" }, blocker { &mc, "blocker" };
     std::atomic<int> numUnexpectedCalls { 0 };
 
     // Holds the sample loading thread while the other calls are queued behind it.
@@ -128,7 +130,7 @@ TEST_F (SampleManagerTest, CallsWithoutALiveModuleAreNotRunAndLeaveNoPendingEntr
     EXPECT_TRUE (sampleManager.hasPendingFunction (&marked));
 
     deleted.reset();
-    marked.setMarkedForDeletion();
+    marked.markPendingDeletion();
     release.open();
 
     ASSERT_TRUE (waitUntil ([&] { return blockerDone.load() && jobIsIdle(); }));
@@ -144,7 +146,7 @@ TEST_F (SampleManagerTest, CallsWithoutALiveModuleAreNotRunAndLeaveNoPendingEntr
 TEST_F (SampleManagerTest, CancelledCallLeavesLaterCallsQueuedUntilTheNextCall)
 {
     Gate release;
-    Processor first, second, third;
+    TestModule first { &mc, "first" }, second { &mc, "second" }, third { &mc, "third" };
 
     sampleManager.killVoicesAndCall (&first, [&] (Processor*)
     {
@@ -176,7 +178,7 @@ TEST_F (SampleManagerTest, CancelledCallLeavesLaterCallsQueuedUntilTheNextCall)
 TEST_F (SampleManagerTest, KillCallTakesWaitingSampleJobsOutOfThePoolAndRunsFirst)
 {
     auto& pool = sampleManager.getSampleThreadPool();
-    Processor module;
+    TestModule module { &mc, "module" };
 
     quor::test::FunctionJob waiting ([&]
     {
@@ -209,7 +211,7 @@ TEST_F (SampleManagerTest, NoCallIsLostWhileManyThreadsQueueThemAsTheJobComesAnd
     audio.startRunning();
 
     constexpr int numThreads = 4, callsPerThread = 300;
-    Processor module;
+    TestModule module { &mc, "module" };
     std::atomic<int> numCalls { 0 };
     std::vector<std::thread> threads;
 
@@ -240,7 +242,7 @@ TEST_F (SampleManagerTest, NoCallIsLostWhileManyThreadsQueueThemAsTheJobComesAnd
 
 TEST_F (SampleManagerTest, CallQueuedJustAsTheJobRunsDryStillRuns)
 {
-    Processor module;
+    TestModule module { &mc, "module" };
     std::atomic<int> numCalls { 0 };
     const auto count = [&] (Processor*) { ++numCalls; return Status::OK; };
 
@@ -268,10 +270,12 @@ TEST_F (SampleManagerTest, CallQueuedJustAsTheJobRunsDryStillRuns)
 //==============================================================================
 TEST (SampleManagerTeardown, StopsTheJobAndDiscardsQueuedCallsWithoutRunningThem)
 {
+    // The module belongs to another controller, so that it may outlive the one torn down here.
+    quor::test::TestController moduleController;
+    TestModule module { &moduleController, "module" };
+
     auto mc = std::make_unique<quor::test::TestController>();
     auto& sampleManager = mc->getSampleManager();
-
-    Processor module;
     std::atomic<bool> firstSawStop { false }, secondRan { false };
     Gate firstStarted;
 

@@ -14,6 +14,9 @@ Processor::Processor (ProcessorHandler& handler, SourceOwner& o, const HashedId&
                      { *this, otherChangeSender, HashedId ("other") },
                      { *this, attributeSender, HashedId ("attribute") } }
 {
+    dispatchIds.push_back (std::make_unique<HashedId> (moduleId));
+    currentDispatchId = dispatchIds.back().get();
+
     fixedSenders[nameAndColourSender].setNumSlots (2);
     fixedSenders[bypassedSender].setNumSlots (1);
     fixedSenders[otherChangeSender].setNumSlots (5);
@@ -28,6 +31,24 @@ Processor::~Processor()
     extraSenderTable = nullptr;
     extraSenders.clear();
     extraSenderTables.clear();
+}
+
+HashedId Processor::getDispatchId() const
+{
+    return *currentDispatchId.load (std::memory_order_acquire);
+}
+
+bool Processor::matchesPath (const HashedPath& path) const
+{
+    auto* m = getManager();
+    return m != nullptr && m->matchesPath (path) && path[HashedPath::sourceLevel].matches (getDispatchId());
+}
+
+void Processor::setDispatchId (const HashedId& newId)
+{
+    const juce::ScopedLock sl (renameLock);
+    dispatchIds.push_back (std::make_unique<HashedId> (newId));
+    currentDispatchId.store (dispatchIds.back().get(), std::memory_order_release);
 }
 
 int Processor::getNumSlotSenders() const

@@ -47,6 +47,18 @@ public:
     Processor (ProcessorHandler& handler, SourceOwner& owner, const HashedId& moduleId);
     ~Processor() override;
 
+    /** The module id, replaced by `setDispatchId`. */
+    HashedId getDispatchId() const override;
+
+    /** Matches like any source, with the current module id. */
+    bool matchesPath (const HashedPath& path) const override;
+
+    /** Replaces the module id that names this source, when the module is renamed. Message
+        thread (or another thread that is not the audio thread); readers on other threads see
+        either the old or the new id.
+    */
+    void setDispatchId (const HashedId& newId);
+
     int getNumSlotSenders() const override;
     SlotSender* getSlotSender (uint8_t index) override;
 
@@ -68,6 +80,12 @@ private:
     SlotSender* getExtraSender (int extraIndex) const noexcept;
 
     std::atomic<bool> bypassed { false };
+
+    // Every id the source had, so that a reader on another thread never sees one freed; a
+    // module is renamed rarely.
+    juce::CriticalSection renameLock;
+    std::vector<std::unique_ptr<HashedId>> dispatchIds;
+    std::atomic<const HashedId*> currentDispatchId { nullptr };
 
     SlotSender fixedSenders[numFixedSenders];
 
