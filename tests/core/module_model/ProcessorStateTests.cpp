@@ -1,6 +1,8 @@
 #include "core/controller/CodeHandler.h"
 #include "core/module_model/ProcessorHelpers.h"
+#include "core/module_model/RestorableObject.h"
 #include "core/module_model/TestModules.h"
+#include "scripting/api/ApiHelpers.h"
 #include "ThreadTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -338,4 +340,29 @@ TEST_F (ProcessorStateTest, AnUndecodableTextLeavesTheModuleUntouchedAndFails)
     }
 
     EXPECT_TRUE (ProcessorHelpers::restoreFromBase64String (nullptr, "", false).failed());
+}
+
+TEST (ApiHelpers, ScriptObjectOfARestorableHoldsItsTopLevelPropertiesOnly)
+{
+    struct Restorable : public quor::RestorableObject
+    {
+        juce::ValueTree exportAsValueTree() const override
+        {
+            juce::ValueTree v ("Processor");
+            v.setProperty ("ID", "Gain", nullptr);
+            v.setProperty ("Bypassed", false, nullptr);
+            v.appendChild (juce::ValueTree ("ChildProcessors"), nullptr);
+            return v;
+        }
+
+        void restoreFromValueTree (const juce::ValueTree&) override {}
+    };
+
+    const auto json = quor::ApiHelpers::getJSONFromRestorableObject (Restorable());
+    auto* object = json.getDynamicObject();
+
+    ASSERT_NE (object, nullptr);
+    EXPECT_EQ (object->getProperties().size(), 2);
+    EXPECT_EQ (json["ID"].toString(), "Gain");
+    EXPECT_FALSE ((bool) json["Bypassed"]);
 }
