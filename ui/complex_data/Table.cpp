@@ -28,6 +28,18 @@ juce::String Table::getYValueText (float value) const
     return yConverter != nullptr ? yConverter (value) : getDefaultTextValue (value);
 }
 
+void Table::setXTextConverter (ValueTextConverter newConverter)
+{
+    SimpleReadWriteLock::ScopedWriteLock sl (getDataLock());
+    xConverter = std::move (newConverter);
+}
+
+juce::String Table::getXValueText (float value) const
+{
+    SimpleReadWriteLock::ScopedReadLock sl (getDataLock());
+    return xConverter != nullptr ? xConverter (value) : getDefaultTextValue (value);
+}
+
 void Table::fillLookUpTable()
 {
     SimpleReadWriteLock::ScopedWriteLock sl (getDataLock());

@@ -35,6 +35,10 @@ public:
     void setYTextConverter (ValueTextConverter newConverter);
     juce::String getYValueText (float value) const;
 
+    /** The text of a table position on the x axis; the default text unless a module sets one. */
+    void setXTextConverter (ValueTextConverter newConverter);
+    juce::String getXValueText (float value) const;
+
     /** Renders the curve into the lookup values of the concrete table. */
     void fillLookUpTable();
 
@@ -49,6 +53,7 @@ private:
 
     juce::Array<GraphPoint> graphPoints;
     ValueTextConverter yConverter = getDefaultTextValue;
+    ValueTextConverter xConverter = getDefaultTextValue;
 
     JUCE_DECLARE_NON_COPYABLE (Table)
 };

@@ -1,0 +1,43 @@
+#include "modules/modulators/VoiceStartModulators.h"
+
+#include "modules/modulators/TableValueTexts.h"
+
+namespace quor
+{
+
+ConstantModulator::ConstantModulator (MainController* mc, const juce::String& id, int voiceCount, Mode m)
+    : PartialVoiceStartModulator (mc, id, voiceCount, m) {}
+
+VelocityModulator::VelocityModulator (MainController* mc, const juce::String& id, int voiceCount, Mode m)
+    : PartialVoiceStartModulator (mc, id, voiceCount, m),
+      LookupTableProcessor (mc, 1)
+{
+    getTable (0)->setXTextConverter (TableValueTexts::getMidiValueText);
+}
+
+KeyModulator::KeyModulator (MainController* mc, const juce::String& id, int voiceCount, Mode m)
+    : PartialVoiceStartModulator (mc, id, voiceCount, m),
+      LookupTableProcessor (mc, 1)
+{
+    getTable (0)->setXTextConverter (TableValueTexts::getNoteNameText);
+}
+
+RandomModulator::RandomModulator (MainController* mc, const juce::String& id, int voiceCount, Mode m)
+    : PartialVoiceStartModulator (mc, id, voiceCount, m) {}
+
+GlobalVoiceStartModulator::GlobalVoiceStartModulator (MainController* mc, const juce::String& id, int voiceCount, Mode m)
+    : PartialVoiceStartModulator (mc, id, voiceCount, m) {}
+
+GlobalStaticTimeVariantModulator::GlobalStaticTimeVariantModulator (MainController* mc, const juce::String& id, int voiceCount, Mode m)
+    : PartialVoiceStartModulator (mc, id, voiceCount, m) {}
+
+ArrayModulator::ArrayModulator (MainController* mc, const juce::String& id, int voiceCount, Mode m)
+    : PartialVoiceStartModulator (mc, id, voiceCount, m) {}
+
+JavascriptVoiceStartModulator::JavascriptVoiceStartModulator (MainController* mc, const juce::String& id, int voiceCount, Mode m)
+    : PartialVoiceStartModulator (mc, id, voiceCount, m) {}
+
+EventDataModulator::EventDataModulator (MainController* mc, const juce::String& id, int voiceCount, Mode m)
+    : PartialVoiceStartModulator (mc, id, voiceCount, m) {}
+
+} // namespace quor
