@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/module_model/Processor.h"
+#include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/ScriptBaseMidiProcessor.h"
 
 #include <atomic>
 
@@ -13,21 +14,21 @@ namespace quor
     Owned by its chain. The front-interface flag is set while the script compiles (scripting
     thread) and read by control callbacks on any thread.
 */
-class JavascriptMidiProcessor : public Processor
+class JavascriptMidiProcessor : public ScriptBaseMidiProcessor,
+                                public JavascriptProcessor
 {
 public:
-    JavascriptMidiProcessor (MainController* mc, const juce::String& id) : Processor (mc, id, 1) {}
+    JavascriptMidiProcessor (MainController* mc, const juce::String& id) : ScriptBaseMidiProcessor (mc, id) {}
 
-    ProcessorEditorBody* createEditor() override                { return nullptr; }
     juce::Identifier getType() const override                   { return "ScriptProcessor"; }
+    juce::String getName() const override                       { return "Script Processor"; }
     juce::String getDescription() const override                { return "Script Processor"; }
 
     float getAttribute (int) const override                     { return 0.0f; }
     void setInternalAttribute (int, float) override             {}
 
-    Processor* getChildProcessor (int) override                 { return nullptr; }
-    const Processor* getChildProcessor (int) const override     { return nullptr; }
-    int getNumChildProcessors() const override                  { return 0; }
+    /** The script's MIDI callbacks run here once scripts are compiled. Audio thread. */
+    void processQuorEvent (QuorEvent&) override                 {}
 
     /** The front-interface flag, set by the script call `addToFront`. */
     void addToFront (bool shouldBeFront) noexcept   { front = shouldBeFront; }
