@@ -159,8 +159,14 @@ public:
 
     NeuralNetwork::Holder& getNeuralNetworks() noexcept                 { return neuralNetworks; }
 
+    /** Whether master effects fade their soft bypass in and out; off while a
+        `ScopedSoftBypassDisabler` lives. Any thread.
+    */
+    bool areSoftBypassRampsAllowed() const noexcept                     { return allowSoftBypassRamps.load(); }
+
 private:
     friend class ControlledObject;
+    friend class ScopedSoftBypassDisabler;
 
     void timerCallback() override;
 
@@ -187,7 +193,7 @@ private:
         bool fading = false;
     } preview;
 
-    bool allowSoftBypassRamps = true;
+    std::atomic<bool> allowSoftBypassRamps { true };
     mutable juce::CriticalSection processLock;
     mutable juce::CriticalSection iteratorLock;
     std::unique_ptr<juce::UndoManager> controlUndoManager;

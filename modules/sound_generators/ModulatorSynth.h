@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/module_model/Processor.h"
+#include "core/runtime/EventBuffer.h"
 
 namespace quor
 {
@@ -17,6 +18,14 @@ public:
         : Processor (mc, id, numVoicesToUse)
     {
     }
+
+    /** The events of the block being rendered; master effects read them while they process.
+        Audio thread.
+    */
+    EventBuffer& getEventBuffer() noexcept          { return eventBuffer; }
+
+private:
+    EventBuffer eventBuffer;
 };
 
 } // namespace quor
