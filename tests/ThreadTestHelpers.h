@@ -19,7 +19,10 @@ class Gate
 public:
     void open()
     {
-        { std::lock_guard<std::mutex> sl (mutex); isOpen = true; }
+        // Notified under the lock, so a waiter that returns and destroys the gate can't do so
+        // while the notification is still running.
+        const std::lock_guard<std::mutex> sl (mutex);
+        isOpen = true;
         cv.notify_all();
     }
 

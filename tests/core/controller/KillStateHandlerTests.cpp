@@ -4,6 +4,7 @@
 #include "core/controller/SuspendHelpers.h"
 #include "core/module_model/Processor.h"
 #include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/JavascriptThreadPool.h"
 #include "TestAudioThread.h"
 #include "TestController.h"
 #include "core/module_model/TestModules.h"
@@ -253,6 +254,11 @@ TEST_F (KillStateHandlerTest, DeferToScriptingThreadRunsTheFunctionOnTheScriptMo
     }, TargetThread::ScriptingThread));
 
     ASSERT_TRUE (ran.wait());
+
+    // The pool still reads the module's weak reference after the call: stop it before the module
+    // goes away.
+    mc.getJavascriptThreadPool().shutdown();
+
     EXPECT_EQ (calledWith, static_cast<Processor*> (&scriptModule));
     EXPECT_EQ (ranOn, "Javascript Thread");
 
