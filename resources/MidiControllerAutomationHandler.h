@@ -2,6 +2,8 @@
 
 #include "resources/UserPresetStateManager.h"
 
+#include <atomic>
+
 namespace quor
 {
 
@@ -19,8 +21,15 @@ public:
     public:
         explicit MPEData (MainController* mainController) : mc (mainController) {}
 
+        /** Whether MPE mode is on: a note then retriggers same-note voices on every channel.
+            Any thread.
+        */
+        bool isMpeEnabled() const noexcept              { return mpeEnabled.load(); }
+        void setMpeMode (bool shouldBeOn) noexcept      { mpeEnabled.store (shouldBeOn); }
+
     private:
         MainController* mc;
+        std::atomic<bool> mpeEnabled { false };
     };
 
     static constexpr int numControllers = 128;

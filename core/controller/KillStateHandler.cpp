@@ -69,6 +69,11 @@ bool MainController::KillStateHandler::isRenderingNormally() const noexcept
     return s == State::Running || s == State::FadingOut || s == State::FadingIn;
 }
 
+bool MainController::KillStateHandler::voicesCanBeStarted() const noexcept
+{
+    return getState() == State::Running || threads.getNumAudioThreads() > 0;
+}
+
 //==============================================================================
 std::uint16_t MainController::KillStateHandler::requestNewTicket() noexcept
 {

@@ -72,6 +72,11 @@ public:
     */
     bool isRenderingNormally() const noexcept;
 
+    /** Whether sound generators may start voices and handle ordinary events: while running
+        normally, or once any audio thread has registered. Audio thread; never waits.
+    */
+    bool voicesCanBeStarted() const noexcept;
+
     //==============================================================================
     /** Takes a new ticket; the audio thread stays silent until it is freed. Any thread but the
         audio thread; prefer `SuspendHelpers::ScopedTicket`.

@@ -164,6 +164,24 @@ public:
     */
     bool areSoftBypassRampsAllowed() const noexcept                     { return allowSoftBypassRamps.load(); }
 
+    //==============================================================================
+    /** The running time: seconds of audio processed since the controller started. Sound
+        generators stamp voice starts and schedule their timers with it. Any thread.
+    */
+    double getUptime() const noexcept                                   { return uptime.load(); }
+
+    /** Moves the running time on by one processed chunk; nothing while the host sample rate is
+        not known. Called by the block processing on the audio thread.
+    */
+    void advanceUptime (int numSamples, double rate) noexcept
+    {
+        if (rate > 0.0)
+            uptime.store (uptime.load() + numSamples / rate);
+    }
+
+    /** The host tempo in beats per minute; 0 or less when the host gives none. Any thread. */
+    double getBpm() const noexcept                                      { return bpm.load(); }
+
 private:
     friend class ControlledObject;
     friend class ScopedSoftBypassDisabler;
@@ -173,7 +191,7 @@ private:
     // The members are built in this order and destroyed in reverse; see the constructor for
     // what each starts.
     bool teardown = false;
-    double uptime = 0.0;
+    std::atomic<double> uptime { 0.0 };
     std::unique_ptr<MasterClock> masterClock;
     MultiChannelAudioBuffer::XYZPool::Ptr xyzPool;
     std::unique_ptr<QuorRLottieManager> lottieManager;

@@ -107,6 +107,9 @@ public:
 
     bool hasTailingMasterEffects() const noexcept               { return tailCountdown.load() > 0; }
 
+    /** Ends a running tail countdown, as when the owning generator is switched back on. */
+    void clearTailCountdown() noexcept                          { tailCountdown.store (-1); }
+
     /** True while a voice effect that is not bypassed still sounds for the voice being released. */
     bool hasTailingVoiceEffects() const;
 

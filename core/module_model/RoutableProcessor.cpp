@@ -190,6 +190,39 @@ void RoutableProcessor::MatrixData::setNumDestinationChannels (int newNumChannel
     owner->numDestinationChannelsChanged();
 }
 
+void RoutableProcessor::MatrixData::handleDisplayValues (const juce::AudioSampleBuffer& source,
+                                                         const juce::AudioSampleBuffer& destination,
+                                                         bool withDestinations) noexcept
+{
+    if (! isPeakDisplayEnabled())
+        return;
+
+    const auto numSamples = juce::jmin (source.getNumSamples(), destination.getNumSamples());
+
+    auto peakOf = [numSamples] (const juce::AudioSampleBuffer& b, int channel)
+    {
+        return b.hasBeenCleared() ? 0.0f : b.getMagnitude (channel, 0, numSamples);
+    };
+
+    std::array<float, NumMaxChannels> values {};
+
+    for (int i = 0; i < juce::jmin (source.getNumChannels(), (int) NumMaxChannels); ++i)
+        if (getNumDisplaysForChannel (i) >= 1)
+            values[(size_t) i] = peakOf (source, i);
+
+    setGainValues (values.data(), true);
+
+    if (! withDestinations)
+        return;
+
+    values.fill (0.0f);
+
+    for (int i = 0; i < juce::jmin (destination.getNumChannels(), (int) NumMaxChannels); ++i)
+        values[(size_t) i] = peakOf (destination, i);
+
+    setGainValues (values.data(), false);
+}
+
 void RoutableProcessor::MatrixData::setGainValues (const float* values, bool isSource) noexcept
 {
     const SimpleReadWriteLock::ScopedTryReadLock sl (lock);

@@ -4,6 +4,8 @@
 #include "core/module_model/RestorableObject.h"
 #include "core/runtime/SafeChangeBroadcaster.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <array>
 #include <atomic>
 
@@ -81,6 +83,14 @@ public:
             the matrix.
         */
         void setGainValues (const float* values, bool isSource) noexcept;
+
+        /** Hands the peaks of a block to the displays while any is shown: the source channels
+            that a display shows and that are not clear, and with `withDestinations` every
+            channel of the destination buffer. Audio thread; never waits.
+        */
+        void handleDisplayValues (const juce::AudioSampleBuffer& source,
+                                  const juce::AudioSampleBuffer& destination,
+                                  bool withDestinations) noexcept;
 
         /** The smoothed peak of a source channel, or 0 when the channel lies outside the matrix
             or a writer holds it. Never waits.

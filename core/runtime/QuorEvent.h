@@ -218,6 +218,11 @@ public:
         return std::pow (2.0, (coarseDetune + fineDetune / 100.0) / 12.0);
     }
 
+    /** The fade time in milliseconds of a VolumeFade or PitchFade event (14 bits, note number
+        low, velocity high).
+    */
+    int getFadeTime() const noexcept                        { return (int) (number & 127) | ((int) (value & 127) << 7); }
+
     int getEventId() const noexcept                         { return eventId; }
     void setEventId (int newEventId) noexcept               { eventId = static_cast<juce::uint16> (newEventId); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/controller/MainController.h"
 #include "core/module_model/Chain.h"
 #include "modules/sound_generators/ModulatorSynth.h"
 #include "resources/MacroControlBroadcaster.h"
@@ -21,6 +22,14 @@ public:
     ModulatorSynthChain (MainController* mc, const juce::String& id, int numVoicesToUse)
         : ModulatorSynth (mc, id, numVoicesToUse)
     {
+    }
+
+    ~ModulatorSynthChain() override
+    {
+        // The macro controls die before the generator part that owns the internal chains: the
+        // controller must not hand them to the modules that are destroyed after them.
+        if (getMainController()->getMacroChain() == this)
+            getMainController()->setMacroChain (nullptr);
     }
 };
 

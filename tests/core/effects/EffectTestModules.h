@@ -137,42 +137,31 @@ public:
     }
 };
 
-/** A sound generator with a routing matrix, as every generator has one. */
-class TestRoutableSynth : public ModulatorSynth,
-                          public RoutableProcessor
+/** A sound generator without voices or sounds that owns effects in tests. */
+class TestRoutableSynth : public ModulatorSynth
 {
 public:
     TestRoutableSynth (MainController* mc, const juce::String& id)
         : ModulatorSynth (mc, id, 8)
     {
-        getMatrix().init();
+        finaliseModChains();
     }
 
-    ProcessorEditorBody* createEditor() override                { return nullptr; }
     juce::Identifier getType() const override                   { return "TestRoutableSynth"; }
     juce::String getDescription() const override                { return "test synth"; }
-    float getAttribute (int) const override                     { return 0.0f; }
-    void setInternalAttribute (int, float) override             {}
-    Processor* getChildProcessor (int) override                 { return nullptr; }
-    const Processor* getChildProcessor (int) const override     { return nullptr; }
-    int getNumChildProcessors() const override                  { return 0; }
-    void numSourceChannelsChanged() override                    {}
-    void numDestinationChannelsChanged() override               {}
 };
 
 class TestSendContainer : public SendContainer
 {
 public:
-    TestSendContainer (MainController* mc, const juce::String& id) : SendContainer (mc, id) {}
+    TestSendContainer (MainController* mc, const juce::String& id)
+        : SendContainer (mc, id)
+    {
+        finaliseModChains();
+    }
 
-    ProcessorEditorBody* createEditor() override                { return nullptr; }
     juce::Identifier getType() const override                   { return "SendContainer"; }
     juce::String getDescription() const override                { return "test send container"; }
-    float getAttribute (int) const override                     { return 0.0f; }
-    void setInternalAttribute (int, float) override             {}
-    Processor* getChildProcessor (int) override                 { return nullptr; }
-    const Processor* getChildProcessor (int) const override     { return nullptr; }
-    int getNumChildProcessors() const override                  { return 0; }
 };
 
 /** Fills every sample of the buffer with the value. */

@@ -189,7 +189,7 @@ class TestChainBase : public Base
 {
 public:
     template <typename... Args>
-    TestChainBase (MainController* mc, const juce::String& id, int numInternalChains, Args... extra);
+    TestChainBase (MainController* mc, const juce::String& id, int numChains, Args... extra);
 
     ~TestChainBase() override
     {
@@ -258,10 +258,10 @@ public:
 
 template <class Base>
 template <typename... Args>
-TestChainBase<Base>::TestChainBase (MainController* mc, const juce::String& id, int numInternalChains, Args... extra)
+TestChainBase<Base>::TestChainBase (MainController* mc, const juce::String& id, int numChains, Args... extra)
     : Base (mc, id, extra...)
 {
-    for (int i = 0; i < numInternalChains; ++i)
+    for (int i = 0; i < numChains; ++i)
     {
         auto* internal = new TestChain (mc, "Internal" + juce::String (i));
         internalChains.add (internal);
@@ -290,10 +290,12 @@ inline Processor* TestFactory::createProcessor (int typeIndex, const juce::Strin
 class TestSynth : public ModulatorSynth
 {
 public:
-    TestSynth (MainController* mc, const juce::String& id, int numInternalChains)
+    TestSynth (MainController* mc, const juce::String& id, int numChains)
         : ModulatorSynth (mc, id, 8)
     {
-        for (int i = 0; i < numInternalChains; ++i)
+        finaliseModChains();
+
+        for (int i = 0; i < numChains; ++i)
         {
             auto* internal = new TestChain (mc, id + "Chain" + juce::String (i));
             internalChains.add (internal);
@@ -324,8 +326,8 @@ private:
 class TestRootChain : public TestChainBase<ModulatorSynthChain>
 {
 public:
-    TestRootChain (MainController* mc, const juce::String& id, int numInternalChains = 0)
-        : TestChainBase<ModulatorSynthChain> (mc, id, numInternalChains, 64)
+    TestRootChain (MainController* mc, const juce::String& id, int numChains = 0)
+        : TestChainBase<ModulatorSynthChain> (mc, id, numChains, 64)
     {
     }
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <atomic>
+
+namespace quor
+{
+
+/** The per-user settings of a plug-in instance that are not part of its preset.
+
+    A base of the frontend processor, beside the main controller; other code reaches it by casting
+    the main controller to it and treats a controller without it as having the defaults. The
+    settings are written on the message thread and may be read from any thread.
+*/
+class GlobalSettingManager
+{
+public:
+    virtual ~GlobalSettingManager() = default;
+
+    /** Scales the voice limit of samplers and synthesisers: 2, 4 and 8 divide limits above 8 by
+        that value, any other value leaves them.
+    */
+    int getVoiceAmountMultiplier() const noexcept           { return voiceAmountMultiplier.load(); }
+    void setVoiceAmountMultiplier (int newMultiplier) noexcept { voiceAmountMultiplier.store (newMultiplier); }
+
+private:
+    std::atomic<int> voiceAmountMultiplier { 2 };
+};
+
+} // namespace quor
