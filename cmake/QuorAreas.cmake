@@ -27,6 +27,11 @@ function(quor_add_area target)
     endif()
 
     add_library(${target} STATIC ${sources})
+
+    # The areas call each other (the core creates modules, modules use the core), so the linker
+    # may have to scan the archives of that cycle several times.
+    set_property(TARGET ${target} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
+
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${target}
         PUBLIC quor_juce ${ARG_DEPENDS}

@@ -2,6 +2,7 @@
 
 #include "core/controller/SampleManager.h"
 #include "core/module_model/Processor.h"
+#include "modules/sound_generators/ModulatorSynthChain.h"
 #include "sampler/SampleThreadPool.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/processors/JavascriptThreadPool.h"
@@ -213,7 +214,8 @@ bool MainController::KillStateHandler::deferToThread (Processor* module,
 //==============================================================================
 bool MainController::KillStateHandler::isAudioRunning() const
 {
-    return mc->getMainSynthChain() != nullptr && threads.getNumAudioThreads() > 0;
+    const auto* root = mc->getMainSynthChain();
+    return root != nullptr && root->isOnAir() && threads.getNumAudioThreads() > 0;
 }
 
 void MainController::KillStateHandler::onIllegalOperation (int operationType)

@@ -3,11 +3,6 @@
 namespace quor
 {
 
-namespace
-{
-    constexpr float constantTolerance = 0.001f;
-}
-
 VoiceEffectProcessor::VoiceEffectProcessor (MainController* mc, const juce::String& id, int numVoicesToUse)
     : EffectProcessor (mc, id, numVoicesToUse)
 {
@@ -58,32 +53,10 @@ void VoiceEffectProcessor::preRenderCallback (int startSample, int numSamples)
 
 void VoiceEffectProcessor::renderVoice (int voiceIndex, juce::AudioSampleBuffer& voiceBuffer, int startSample, int numSamples)
 {
-    const auto v = (size_t) juce::jlimit (0, maxVoices - 1, voiceIndex);
-
     for (auto& r : modChains)
     {
         r.calculateModulationValuesForVoice (voiceIndex, startSample, numSamples);
-
-        if (! r.checkForConstantBlocks || r.output == nullptr)
-            continue;
-
-        r.constantCheckDone = true;
-
-        const auto range = numSamples > 0 ? juce::FloatVectorOperations::findMinAndMax (r.output + startSample, numSamples)
-                                          : juce::Range<float>();
-        const auto last = r.lastVoiceValues[v];
-
-        if (last >= range.getStart() && last <= range.getEnd() && range.getLength() < constantTolerance)
-        {
-            const auto value = numSamples > 0 ? r.output[startSample] : last;
-            r.lastVoiceValues[v] = value;
-            r.constantValue = value;
-            r.output = nullptr;
-        }
-        else
-        {
-            r.constantValue = 1.0f;
-        }
+        r.collapseConstantRange (voiceIndex, startSample, numSamples);
     }
 
     while (numSamples >= maxPieceSize)

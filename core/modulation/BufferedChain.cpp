@@ -236,24 +236,32 @@ void ModulatorChain::BufferedChain::calculateMonophonicBlock (BufferedChain* fir
         r->calculateMonophonicModulationValues (startSample, numSamples);
         r->calculateModulationValuesForVoice (0, startSample, numSamples);
 
-        if (r->checkForConstantBlocks && r->output != nullptr)
-        {
-            r->constantCheckDone = true;
+        r->collapseConstantRange (0, startSample, numSamples);
+    }
+}
 
-            auto range = numSamples > 0 ? juce::FloatVectorOperations::findMinAndMax (r->output + startSample, numSamples)
-                                        : juce::Range<float>();
-            const auto expected = r->lastVoiceValues[0];
+void ModulatorChain::BufferedChain::collapseConstantRange (int voiceIndex, int startSample, int numSamples) noexcept
+{
+    if (! checkForConstantBlocks || output == nullptr)
+        return;
 
-            if (expected >= range.getStart() && expected <= range.getEnd() && range.getLength() < constantTolerance)
-            {
-                r->constantValue = expected;
-                r->output = nullptr;
-            }
-            else
-            {
-                r->constantValue = 1.0f;
-            }
-        }
+    constantCheckDone = true;
+
+    const auto v = (size_t) juce::jlimit (0, 255, voiceIndex);
+    const auto range = numSamples > 0 ? juce::FloatVectorOperations::findMinAndMax (output + startSample, numSamples)
+                                      : juce::Range<float>();
+    const auto last = lastVoiceValues[v];
+
+    if (last >= range.getStart() && last <= range.getEnd() && range.getLength() < constantTolerance)
+    {
+        const auto value = numSamples > 0 ? output[startSample] : last;
+        lastVoiceValues[v] = value;
+        constantValue = value;
+        output = nullptr;
+    }
+    else
+    {
+        constantValue = 1.0f;
     }
 }
 

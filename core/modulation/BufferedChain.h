@@ -46,6 +46,13 @@ public:
     /** A monophonic consumer's whole evaluation over the records [first, last). */
     static void calculateMonophonicBlock (BufferedChain* first, BufferedChain* last, int startSample, int numSamples);
 
+    /** For a record that checks for constant blocks and has an output: when the range's values
+        lie within 0.001 of each other and around the voice's last value, the range counts as
+        constant (its first value becomes the last value and `constantValue`, the output is
+        dropped); otherwise `constantValue` becomes 1. Audio thread.
+    */
+    void collapseConstantRange (int voiceIndex, int startSample, int numSamples) noexcept;
+
     /** The values of the last evaluation from `startSample` on, or null when constant. */
     const float* getOutput() const noexcept                     { return output; }
     float getNeutralValue() const noexcept;

@@ -315,9 +315,10 @@ const Processor* ModulatorSynth::getChildProcessor (int index) const
 
 void ModulatorSynth::updateKillFadeFactor()
 {
-    // At least one sample, so that an unprepared generator (sample rate -1) gets a finite factor.
-    const auto numSamples = juce::jmax (1, (int) (killFadeTime.load() * 0.001 * getSampleRate()));
-    const auto factor = (float) std::pow (0.001, 1.0 / numSamples);
+    // No fade length (a time of 0, or no sample rate yet) cuts at once; a negative length from an
+    // unprepared generator would otherwise make the level grow.
+    const auto numSamples = (int) (killFadeTime.load() * 0.001 * getSampleRate());
+    const auto factor = numSamples > 0 ? (float) std::pow (0.001, 1.0 / numSamples) : 0.0f;
 
     for (auto* v : voices)
         static_cast<ModulatorSynthVoice*> (v)->setKillFadeFactor (factor);
@@ -554,6 +555,16 @@ void ModulatorSynth::setUniformVoiceHandler (bool shouldBeEnabled, UniformVoiceH
         uniformVoiceHandler = handler;
     else
         uniformVoiceHandler = nullptr;
+}
+
+void ModulatorSynth::setSoundCollector (std::unique_ptr<SoundCollectorBase> newCollector)
+{
+    {
+        LockHelpers::SafeLock audioLock (getMainController(), LockHelpers::Type::AudioLock, isOnAir());
+        std::swap (soundCollector, newCollector);
+    }
+
+    // The old collector is destroyed here, outside the lock.
 }
 
 UniformVoiceHandler* ModulatorSynth::getUniformVoiceHandler() const noexcept

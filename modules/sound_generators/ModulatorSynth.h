@@ -163,6 +163,7 @@ public:
     void allNotesOff (int midiChannel, bool allowTailOff) override;
     void handleSustainPedal (int midiChannel, bool isDown) override;
     void handleSostenutoPedal (int midiChannel, bool isDown) override;
+    void handleSoftPedal (int, bool) override                   {}
 
     //==============================================================================
     // Module
@@ -182,6 +183,9 @@ public:
     void setBypassed (bool shouldBeBypassed, dispatch::DispatchType t) override;
 
     using Processor::getSampleRate;
+
+    /** The number of voice objects the generator holds. */
+    using juce::Synthesiser::getNumVoices;
 
     /** The number of voices that were started and not yet released. */
     int getNumActiveVoices() const noexcept                     { return activeVoices.num - pendingRemovalVoices.num; }
@@ -304,7 +308,8 @@ public:
     void disableChain (int chainIndex, bool shouldBeDisabled)   { disabledChains.set ((size_t) chainIndex, shouldBeDisabled); }
     bool isChainDisabled (int chainIndex) const                 { return disabledChains.test ((size_t) chainIndex); }
 
-    void setSoundCollector (std::unique_ptr<SoundCollectorBase> newCollector) { soundCollector = std::move (newCollector); }
+    /** Replaces the sound collector under the audio lock while the generator is on air. */
+    void setSoundCollector (std::unique_ptr<SoundCollectorBase> newCollector);
 
     float getBalance (bool getRightChannelGain) const noexcept
     {

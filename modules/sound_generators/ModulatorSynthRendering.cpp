@@ -275,29 +275,11 @@ void ModulatorSynth::renderActiveVoices (int startSample, int numSamples)
 void ModulatorSynth::calculateVoiceModulation (ModulatorSynthVoice* voice, int startSample, int numSamples)
 {
     const auto voiceIndex = voice->getVoiceIndex();
-    const auto v = (size_t) juce::jlimit (0, maxVoices - 1, voiceIndex);
 
     for (auto& record : modChains)
     {
         record.calculateModulationValuesForVoice (voiceIndex, startSample, numSamples);
-
-        if (! record.checkForConstantBlocks || record.output == nullptr)
-            continue;
-
-        record.constantCheckDone = true;
-
-        const auto range = findRange (record.output + startSample, numSamples);
-        const auto last = record.lastVoiceValues[v];
-
-        if (range.getLength() < 0.001f && range.getStart() <= last && last <= range.getEnd())
-        {
-            record.constantValue = last;
-            record.output = nullptr;
-        }
-        else
-        {
-            record.constantValue = 1.0f;
-        }
+        record.collapseConstantRange (voiceIndex, startSample, numSamples);
     }
 
     auto& pitch = modChains[pitchRecord];
@@ -315,7 +297,9 @@ void ModulatorSynth::calculateVoiceModulation (ModulatorSynthVoice* voice, int s
 
     if (pitch.output != nullptr)
     {
-        values = pitch.getVoiceBuffer();
+        // The pitch record copies into its own voice buffer (it never hands out the monophonic
+        // one), so its output may be scaled in place.
+        values = const_cast<float*> (pitch.output);
     }
     else
     {
@@ -518,8 +502,13 @@ void ModulatorSynth::handleNoteOnEvent (const QuorEvent& e)
             if (soundsToStart.size() > 1)
                 continue;
 
-            if (const auto slot = handler->findVoiceSlot (e))
-                chosen = getVoice (*slot);
+            // The shared index is the point of the handler: a note whose slot this generator has
+            // no voice for is not started on some other voice.
+            const auto slot = handler->findVoiceSlot (e);
+            chosen = slot ? getVoice (*slot) : nullptr;
+
+            if (chosen == nullptr)
+                continue;
         }
 
         for (auto* juceVoice : voices)
@@ -720,8 +709,15 @@ void ModulatorSynth::startVoiceWithEvent (ModulatorSynthVoice* v, ModulatorSynth
     pendingRemovalVoices.remove (v);
     activeVoices.addIfNotAlreadyThere (v);
 
-    if (auto* handler = getUniformVoiceHandler())
+    // A voice the full active list cannot count would never be rendered or released.
+    if (! activeVoices.contains (v))
+        return;
+
+    if (auto* handler = getUniformVoiceHandler(); handler != nullptr && ! v->holdsUniformSlot)
+    {
         handler->addSlotUser (this, v->getVoiceIndex());
+        v->holdsUniformSlot = true;
+    }
 
     const auto channel = toMidiChannel (e);
     startVoice (v, s, channel, e.getNoteNumber(), (float) e.getVelocity() / 127.0f);

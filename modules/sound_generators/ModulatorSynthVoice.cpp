@@ -4,6 +4,8 @@
 #include "modules/sound_generators/ModulatorSynth.h"
 #include "modules/sound_generators/UniformVoiceHandler.h"
 
+#include <utility>
+
 namespace quor
 {
 
@@ -218,8 +220,11 @@ void ModulatorSynthVoice::resetVoice()
     ownerSynth->addToPendingRemoval (this);
     currentEvent = {};
 
-    if (auto* handler = ownerSynth->getUniformVoiceHandler())
-        handler->releaseSlotUser (ownerSynth, voiceIndex);
+    // Only a voice that took a slot gives it back, so resetting idle voices cannot free a slot
+    // that another generator still plays on.
+    if (std::exchange (holdsUniformSlot, false))
+        if (auto* handler = ownerSynth->getUniformVoiceHandler())
+            handler->releaseSlotUser (ownerSynth, voiceIndex);
 }
 
 } // namespace quor

@@ -44,7 +44,8 @@ public:
     bool canPlaySound (juce::SynthesiserSound* s) override         { return s != nullptr; }
 
     /** Clears the kill and tailing flags, the pitch deltas and the uptime and marks the voice
-        active; concrete voices compute their pitch delta after calling this.
+        active; concrete voices compute their pitch delta after calling this. The generator sets
+        the voice's sustain-pedal state after this returns.
     */
     void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* s,
                     int currentPitchWheelPosition) override;
@@ -190,6 +191,7 @@ private:
     Fade<double> pitchFade;
     Fade<float> volumeFade;
     bool tailing = false;
+    bool holdsUniformSlot = false;
     double startTime = std::numeric_limits<double>::max();
 
     JUCE_DECLARE_NON_COPYABLE (ModulatorSynthVoice)

@@ -75,7 +75,7 @@ std::optional<int> UniformVoiceHandler::findVoiceSlot (const QuorEvent& e) noexc
         if (slotEvent == e)
             return i;
 
-        if (firstFree == -1 && slotEvent.getType() == QuorEvent::Type::Empty)
+        if (firstFree == -1 && slotEvent.getType() == QuorEvent::Type::Empty && slots[(size_t) i].userCount == 0)
             firstFree = i;
     }
 

@@ -26,8 +26,9 @@ class ModulatorSynthChain;
 
     The slot operations run on the audio thread inside a block, work on a fixed table of 256 slots
     and never allocate or wait. The list of taking-part generators is rebuilt outside the audio
-    thread under the write side of the handler's lock; the audio thread only tries the read side
-    and leaves the per-generator bookkeeping for the next block when it is busy.
+    thread under the write side of the handler's lock; the audio thread only tries the read side,
+    and when that fails (a rebuild, or another thread entering at that instant) it skips the
+    per-generator in-use marks of that call. The slots and their user counts never depend on it.
 */
 class UniformVoiceHandler
 {
@@ -46,8 +47,8 @@ public:
     /** Frees every slot that holds an event and has no user left. Audio thread, end of block. */
     void clearFinishedSlots() noexcept;
 
-    /** The slot of this exact event (all 16 bytes); on a miss the first free slot is claimed for
-        it. Nothing when every slot is taken.
+    /** The slot of this exact event (all 16 bytes); on a miss the first free slot (no event, no
+        user) is claimed for it. Nothing when every slot is taken.
     */
     std::optional<int> findVoiceSlot (const QuorEvent& e) noexcept;
 

@@ -452,4 +452,35 @@ TEST_F (KillStateHandlerTest, NamesTheFrameworksIllegalOperations)
         EXPECT_EQ (handler.getOperationName (kind), juce::String (name)) << kind;
 }
 
+TEST (KillStateHandlerAudio, AudioRunsOnlyWithARootOnAirAndARegisteredAudioThread)
+{
+    quor::test::ModuleTestController mc;
+    auto& h = mc.getKillStateHandler();
+    quor::test::TestRootChain root (&mc, "Root");
+
+    EXPECT_FALSE (h.isAudioRunning());
+
+    mc.root = &root;
+    root.setIsOnAir (true);
+    EXPECT_FALSE (h.isAudioRunning()) << "no audio thread yet";
+
+    TestAudioThread audio (h);
+    ASSERT_EQ (audio.processBlocks (1).size(), 1u);
+    EXPECT_TRUE (h.isAudioRunning());
+    EXPECT_TRUE (h.voicesCanBeStarted());
+
+    root.setIsOnAir (false);
+    EXPECT_FALSE (h.isAudioRunning()) << "the root left the running tree";
+
+    mc.root = nullptr;
+}
+
+TEST_F (KillStateHandlerTest, VoicesStartOnceRunningOrOnceAnAudioThreadRegistered)
+{
+    EXPECT_FALSE (handler.voicesCanBeStarted()) << "before the first block";
+
+    handler.advanceBlockState();
+    EXPECT_TRUE (handler.voicesCanBeStarted());
+}
+
 } // namespace
