@@ -17,7 +17,10 @@ public:
     EffectProcessorChainFactoryType (int numVoicesToUse, Processor* ownerProcessor);
     ~EffectProcessorChainFactoryType() override;
 
-    /** A new effect of the type at typeIndex, or null for an index outside the table. */
+    /** A new effect of the type at typeIndex, owned by the caller; null for an index outside the
+        table or once the owner is gone. Voice effects get the factory's voice count. The
+        constrainer plays no part, and the effect is neither prepared nor parented.
+    */
     Processor* createProcessor (int typeIndex, const juce::String& id) override;
 
     const juce::Array<ProcessorEntry>& getTypeNames() const override    { return typeNames; }
@@ -25,6 +28,9 @@ public:
     int getNumVoices() const noexcept                                   { return numVoices; }
 
 private:
+    /** The 25 effect types in their fixed order; a row's index is its type index. */
+    void fillTypeNameList();
+
     juce::Array<ProcessorEntry> typeNames;
     const int numVoices;
 };
