@@ -1,8 +1,9 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <array>
+#include <atomic>
 #include <memory>
 
 namespace quor
@@ -25,9 +26,26 @@ public:
     class MacroControlData
     {
     public:
-        explicit MacroControlData (int index) : macroIndex (index) {}
+        explicit MacroControlData (int index)
+            : macroIndex (index), macroName ("Macro " + juce::String (index + 1))
+        {
+        }
 
         int getMacroIndex() const noexcept     { return macroIndex; }
+
+        juce::String getMacroName() const               { return macroName; }
+        double getCurrentValue() const noexcept         { return currentValue.load(); }
+        int getMidiController() const noexcept          { return midiController.load(); }
+
+        /** The "macro" tree: its name, value and MIDI controller number. */
+        juce::ValueTree exportAsValueTree() const
+        {
+            juce::ValueTree v ("macro");
+            v.setProperty ("name", macroName, nullptr);
+            v.setProperty ("value", currentValue.load(), nullptr);
+            v.setProperty ("midi_cc", midiController.load(), nullptr);
+            return v;
+        }
 
         /** Adds one controlled attribute of a module. */
         void addParameter (Processor* p, int parameterIndex)
@@ -60,6 +78,9 @@ public:
         };
 
         const int macroIndex;
+        juce::String macroName;
+        std::atomic<double> currentValue { 0.0 };
+        std::atomic<int> midiController { -1 };
         juce::CriticalSection lock;
         juce::Array<ParameterData> parameters;
     };
@@ -75,6 +96,17 @@ public:
     MacroControlData* getMacroControlData (int index) const
     {
         return juce::isPositiveAndBelow (index, numMacroControls) ? macroControls[(size_t) index].get() : nullptr;
+    }
+
+    /** Appends the macros as a "macro_controls" child of the tree, one "macro" each in index order. */
+    void saveMacrosToValueTree (juce::ValueTree& v) const
+    {
+        juce::ValueTree macros ("macro_controls");
+
+        for (const auto& m : macroControls)
+            macros.appendChild (m->exportAsValueTree(), nullptr);
+
+        v.appendChild (macros, nullptr);
     }
 
 private:

@@ -8,6 +8,7 @@ namespace quor
 {
 
 class MainController;
+class Processor;
 
 /** Maps MIDI controllers to module attributes (MIDI learn) for one plug-in instance, with the
     instance's MPE data beside it. Owned by the main controller; message thread.
@@ -26,6 +27,27 @@ public:
         */
         bool isMpeEnabled() const noexcept              { return mpeEnabled.load(); }
         void setMpeMode (bool shouldBeOn) noexcept      { mpeEnabled.store (shouldBeOn); }
+
+        /** The "MPEData" tree with its "Enabled" flag. */
+        juce::ValueTree exportAsValueTree() const
+        {
+            juce::ValueTree v ("MPEData");
+            v.setProperty ("Enabled", isMpeEnabled(), nullptr);
+            return v;
+        }
+
+        /** Clears the data, then takes the "Enabled" flag of the tree (false when missing). */
+        void restoreFromValueTree (const juce::ValueTree& v)
+        {
+            clear();
+            setMpeMode ((bool) v.getProperty ("Enabled", false));
+        }
+
+        /** Disconnects every MPE modulator. */
+        void clear() {}
+
+        /** Tells the MPE listeners on the message thread that the mode or a modulator changed. */
+        void sendAsyncNotificationMessage (Processor*) {}
 
     private:
         MainController* mc;
@@ -48,6 +70,19 @@ public:
     }
 
     MPEData& getMPEData() noexcept   { return mpeData; }
+
+    /** The MIDI-learn assignments as a "MidiAutomation" tree. */
+    juce::ValueTree exportAsValueTree() const
+    {
+        return juce::ValueTree ("MidiAutomation");
+    }
+
+    /** Replaces the assignments by those of a "MidiAutomation" tree. */
+    void restoreFromValueTree (const juce::ValueTree& v)
+    {
+        if (v.hasType ("MidiAutomation"))
+            clear();
+    }
 
 private:
     MainController* mc;

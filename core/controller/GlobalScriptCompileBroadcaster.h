@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+
 namespace quor
 {
 
@@ -25,8 +27,15 @@ public:
         return currentScriptLookAndFeel.get();
     }
 
+    /** Whether the root chain may compile every script of the tree at once; on from
+        construction.
+    */
+    bool isGlobalRecompileEnabled() const noexcept          { return globalRecompileEnabled.load(); }
+    void setEnableGlobalRecompile (bool shouldBeEnabled) noexcept { globalRecompileEnabled.store (shouldBeEnabled); }
+
 private:
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> currentScriptLookAndFeel;
+    std::atomic<bool> globalRecompileEnabled { true };
 
     JUCE_DECLARE_NON_COPYABLE (GlobalScriptCompileBroadcaster)
 };

@@ -100,6 +100,10 @@ ModulatorSynth::~ModulatorSynth()
 
 void ModulatorSynth::finaliseModChains()
 {
+    // The chains exist once; a second call would replace chains that modules may already hold.
+    if (modChainsFinalised)
+        return;
+
     modChains.finalise();
 
     gainChain = modChains[0].getChain();

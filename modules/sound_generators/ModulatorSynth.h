@@ -188,7 +188,7 @@ public:
     using juce::Synthesiser::getNumVoices;
 
     /** The number of voices that were started and not yet released. */
-    int getNumActiveVoices() const noexcept                     { return activeVoices.num - pendingRemovalVoices.num; }
+    virtual int getNumActiveVoices() const                      { return activeVoices.num - pendingRemovalVoices.num; }
 
     /** The voice count the generator was built with. */
     int getVoiceAmount() const noexcept                         { return Processor::getNumVoices(); }

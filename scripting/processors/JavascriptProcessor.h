@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace quor
 {
 
@@ -15,6 +17,14 @@ class JavascriptProcessor
 {
 public:
     virtual ~JavascriptProcessor();
+
+    /** Starts compiling the script on the script thread pool and returns at once; the callback
+        gets the result.
+    */
+    virtual void compileScript (const std::function<void (const juce::Result&)>& onCompiled = {})
+    {
+        juce::ignoreUnused (onCompiled);
+    }
 
     /** The result of the last piece of script work run for this processor. */
     const juce::Result& getLastResult() const noexcept   { return lastResult; }

@@ -322,7 +322,9 @@ private:
     LiveModuleCount counted;
 };
 
-/** The root of a test module tree, type "SynthChain". */
+/** The root of a test module tree, type "SynthChain": a synth chain whose children and internal
+    chains are the generic test ones, so that any test module can be added to it.
+*/
 class TestRootChain : public TestChainBase<ModulatorSynthChain>
 {
 public:
