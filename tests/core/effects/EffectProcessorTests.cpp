@@ -143,7 +143,7 @@ TEST (EffectProcessor, MonophonicEffectProcessesInPiecesOf64Samples)
 TEST (EffectProcessor, EffectsInASendContainerKnowIt)
 {
     ModuleTestController mc;
-    TestSendContainer send (&mc, "Send");
+    SendContainer send (&mc, "Send");
     TestRoutableSynth synth (&mc, "Synth");
 
     EffectProcessorChain inSend (&mc, "FX", 1, &send);

@@ -151,19 +151,6 @@ public:
     juce::String getDescription() const override                { return "test synth"; }
 };
 
-class TestSendContainer : public SendContainer
-{
-public:
-    TestSendContainer (MainController* mc, const juce::String& id)
-        : SendContainer (mc, id)
-    {
-        finaliseModChains();
-    }
-
-    juce::Identifier getType() const override                   { return "SendContainer"; }
-    juce::String getDescription() const override                { return "test send container"; }
-};
-
 /** Fills every sample of the buffer with the value. */
 inline void fill (juce::AudioSampleBuffer& b, float value)
 {

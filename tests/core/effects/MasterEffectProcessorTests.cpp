@@ -27,7 +27,7 @@ struct MasterFixture
         : blockSize (blockSizeToUse)
     {
         if (inSendContainer)
-            generator = std::make_unique<TestSendContainer> (&mc, "Send");
+            generator = std::make_unique<SendContainer> (&mc, "Send");
         else
             generator = std::make_unique<TestRoutableSynth> (&mc, "Synth");
 

@@ -12,19 +12,6 @@ using namespace quor::test;
 namespace
 {
 
-class TestSendContainer : public SendContainer
-{
-public:
-    TestSendContainer (MainController* mc, const juce::String& id)
-        : SendContainer (mc, id)
-    {
-        finaliseModChains();
-    }
-
-    juce::Identifier getType() const override                   { return "SendContainer"; }
-    juce::String getDescription() const override                { return "send container"; }
-};
-
 /** A root chain that generators are added to; the handler is made by each test once the tree is
     built, as the root chain makes it when the feature is switched on.
 */
@@ -92,7 +79,7 @@ TEST (UniformVoiceHandler, TakesPartOnlyPlainGeneratorsOutsideGroups)
     auto* plain = tree.add ("Plain");
     auto* nested = tree.add<TestRootChain> ("Nested");
     tree.add ("Inner", nested);
-    tree.add<TestSendContainer> ("Send");
+    tree.add<SendContainer> ("Send");
     auto* member = tree.add ("Member");
     member->setGroup (plain);
 
