@@ -46,6 +46,18 @@ Processor::Processor (MainController* mc, const juce::String& id, int numVoicesT
     oldBroadcaster->attachToUpdater (mc->getGlobalUIUpdater());
 }
 
+namespace
+{
+    bool containsModule (const Chain::Handler& handler, const Processor* p)
+    {
+        for (int i = 0; i < handler.getNumProcessors(); ++i)
+            if (handler.getProcessor (i) == p)
+                return true;
+
+        return false;
+    }
+}
+
 Processor::~Processor()
 {
     oldBroadcaster.reset();
@@ -339,7 +351,16 @@ void Processor::restoreFromValueTree (const juce::ValueTree& v)
                 continue;
             }
 
+            juce::WeakReference<Processor> weakCreated (created);
             handler->add (created, nullptr);
+
+            // A handler that refuses a module (a full group, a module of the wrong kind) leaves it
+            // to the caller, unless it deleted it itself.
+            if (weakCreated != nullptr && ! containsModule (*handler, created))
+            {
+                delete created;
+                ++numSkipped;
+            }
         }
 
         if (children.getNumChildren() - numSkipped != getNumChildProcessors())

@@ -224,8 +224,10 @@ public:
     virtual int collectSoundsToBeStarted (const QuorEvent& e);
     virtual bool soundCanBePlayed (ModulatorSynthSound* sound, int midiChannel, int midiNoteNumber, float velocity);
 
-    /** Makes room for `numSoundsToStart` voices within the effective voice limit. */
-    virtual void handleVoiceLimit (int numSoundsToStart);
+    /** Makes room for `numSoundsToStart` voices within the effective voice limit; true when a
+        voice had to go.
+    */
+    virtual bool handleVoiceLimit (int numSoundsToStart);
     int killOldestVoice (bool fadeAllowed);
     int killVoiceAndSiblings (ModulatorSynthVoice* v, bool fadeAllowed);
     virtual void handleRetriggeredNote (ModulatorSynthVoice* v);
@@ -356,6 +358,7 @@ protected:
 
 private:
     friend class ModulatorSynthVoice;
+    friend class ModulatorSynthGroupVoice;
 
     void removePendingVoices() noexcept;
     void renderRange (int startSample, int numSamples);

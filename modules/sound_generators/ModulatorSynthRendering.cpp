@@ -565,7 +565,7 @@ bool ModulatorSynth::soundCanBePlayed (ModulatorSynthSound* sound, int midiChann
         && sound->appliesToVelocity ((int) (velocity * 127.0f));
 }
 
-void ModulatorSynth::handleVoiceLimit (int numSoundsToStart)
+bool ModulatorSynth::handleVoiceLimit (int numSoundsToStart)
 {
     const auto limit = effectiveVoiceLimit.load();
 
@@ -578,16 +578,21 @@ void ModulatorSynth::handleVoiceLimit (int numSoundsToStart)
     auto numFree = limit + pendingRemovalVoices.size() - activeVoices.size();
 
     if (numSoundsToStart < numFree)
-        return;
+        return false;
+
+    auto anyKilled = false;
 
     for (;;)
     {
         const auto numKilled = killOldestVoice (numFree != 0);
         numFree += numKilled;
+        anyKilled = anyKilled || numKilled > 0;
 
         if (numFree > numSoundsToStart || numKilled == 0)
             break;
     }
+
+    return anyKilled;
 }
 
 int ModulatorSynth::resetVoiceAndSiblings (ModulatorSynthVoice* voice)

@@ -176,6 +176,7 @@ protected:
 
 private:
     friend class ModulatorSynth;
+    friend class ModulatorSynthGroupVoice;
 
     void applyEventGain (int startSample, int numSamples) noexcept;
     void applyKillFade (int startSample, int numSamples) noexcept;
