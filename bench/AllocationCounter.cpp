@@ -1,11 +1,13 @@
 #include "AllocationCounter.h"
 
-#include <atomic>
 #include <cstddef>
 
 namespace
 {
-    std::atomic<long long> numAllocations { 0 };
+    // Counted per thread: the controller's own threads start and work while a benchmark runs, and
+    // only the allocations of the measured thread tell about the code under measurement. A plain
+    // integer in initial-exec thread storage needs no allocation of its own.
+    thread_local long long numAllocations = 0;
 }
 
 // glibc's own entry points; the definitions below interpose the public ones for the whole process.
@@ -17,19 +19,19 @@ extern "C"
 
     void* malloc (size_t size)
     {
-        numAllocations.fetch_add (1, std::memory_order_relaxed);
+        ++numAllocations;
         return __libc_malloc (size);
     }
 
     void* calloc (size_t count, size_t size)
     {
-        numAllocations.fetch_add (1, std::memory_order_relaxed);
+        ++numAllocations;
         return __libc_calloc (count, size);
     }
 
     void* realloc (void* p, size_t size)
     {
-        numAllocations.fetch_add (1, std::memory_order_relaxed);
+        ++numAllocations;
         return __libc_realloc (p, size);
     }
 }
@@ -38,13 +40,13 @@ namespace quor::bench
 {
 
 AllocationCounter::AllocationCounter() noexcept
-    : start (numAllocations.load())
+    : start (numAllocations)
 {
 }
 
 long long AllocationCounter::getNumAllocations() const noexcept
 {
-    return numAllocations.load() - start;
+    return numAllocations - start;
 }
 
 } // namespace quor::bench

@@ -3,11 +3,12 @@
 namespace quor::bench
 {
 
-/** Counts the heap allocations of the whole process since construction.
+/** Counts the heap allocations that the constructing thread made since construction.
 
     Every benchmark executable routes malloc, calloc and realloc (and therefore operator new and
-    JUCE's HeapBlock) through a counter, so a benchmark can show that the loop it measures made
-    no allocation at all. Other threads' allocations count too: measure with nothing else running.
+    JUCE's HeapBlock) through a per-thread counter, so a benchmark can show that the loop it
+    measures made no allocation at all, while the controller's own threads go on working. Create
+    and read it on the thread that runs the measured code.
 */
 class AllocationCounter
 {

@@ -409,28 +409,18 @@ void ModulatorSynth::numSourceChannelsChanged()
 {
     const juce::ScopedLock sl (getMainController()->getLock());
 
-    const auto numSources = getMatrix().getNumSourceChannels();
-
     if (internalBuffer.getNumSamples() > 0)
-        internalBuffer.setSize (numSources, internalBuffer.getNumSamples(), true, true, false);
+        internalBuffer.setSize (getMatrix().getNumSourceChannels(), internalBuffer.getNumSamples(), true, true, false);
 
-    const auto c = juce::jmax (1, juce::jmin (numSources, (int) MatrixData::NumMaxChannels));
-
-    for (int i = 0; i < effectChain->getNumChildProcessors(); ++i)
-    {
-        if (auto* routable = dynamic_cast<RoutableProcessor*> (effectChain->getChildProcessor (i)))
-        {
-            auto& matrix = routable->getMatrix();
-
-            if (matrix.getNumSourceChannels() != c)
-                matrix.setNumSourceChannels (c);
-
-            matrix.setNumDestinationChannels (c);
-        }
-    }
+    matchEffectChannels();
 }
 
 void ModulatorSynth::numDestinationChannelsChanged()
+{
+    matchEffectChannels();
+}
+
+void ModulatorSynth::matchEffectChannels()
 {
     const auto c = juce::jmax (1, juce::jmin (getMatrix().getNumSourceChannels(), (int) MatrixData::NumMaxChannels));
 
@@ -443,6 +433,7 @@ void ModulatorSynth::numDestinationChannelsChanged()
             if (matrix.getNumSourceChannels() != c)
                 matrix.setNumSourceChannels (c);
 
+            // Tells the effect in every case.
             matrix.setNumDestinationChannels (c);
         }
     }

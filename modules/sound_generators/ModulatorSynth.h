@@ -370,6 +370,9 @@ private:
     void mixIntoOutput (juce::AudioSampleBuffer& outputBuffer, float* const* channels, int numChannels, int numSamples);
     void handleDisplayValues (float* const* channels, int numChannels, const juce::AudioSampleBuffer& outputBuffer, int numSamples);
     bool isRootSynthChain() const;
+
+    /** Gives every routable effect as many channels as the generator has sources (at most 16). */
+    void matchEffectChannels();
     void resizeBuffer (juce::AudioSampleBuffer& b, int numChannels, int newBlockSize);
 
     std::unique_ptr<MidiProcessorChain> midiProcessorChain;

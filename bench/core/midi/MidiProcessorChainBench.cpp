@@ -1,6 +1,6 @@
 #include "core/midi/MidiProcessorChain.h"
 #include "core/controller/MainController.h"
-#include "AllocationCounter.h"
+#include "BenchHelpers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -9,12 +9,7 @@
 namespace
 {
 using namespace quor;
-
-struct BenchController : public MainController
-{
-    ModulatorSynthChain* getMainSynthChain() override               { return nullptr; }
-    const ModulatorSynthChain* getMainSynthChain() const override   { return nullptr; }
-};
+using namespace quor::bench;
 
 /** Delays every second note-on by one and a half blocks, as a humaniser or arpeggiator would. */
 struct DelayingProcessor : public MidiProcessor

@@ -1,49 +1,16 @@
-#include "core/controller/MainController.h"
-#include "core/effects/MasterEffectProcessor.h"
 #include "core/midi/MidiProcessor.h"
 #include "modules/sound_generators/ModulatorSynthChain.h"
-#include "AllocationCounter.h"
+#include "BenchHelpers.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
 using namespace quor;
+using namespace quor::bench;
 
 constexpr int blockSize = 512;
 constexpr int numEvents = 32;
-
-struct RootController : public MainController
-{
-    ModulatorSynthChain* getMainSynthChain() override               { return root; }
-    const ModulatorSynthChain* getMainSynthChain() const override   { return root; }
-
-    ModulatorSynthChain* root = nullptr;
-};
-
-/** A master effect that leaves the signal as it is, so that only the framework's work is measured. */
-struct PassThroughEffect : public MasterEffectProcessor
-{
-    PassThroughEffect (MainController* mc, const juce::String& id) : MasterEffectProcessor (mc, id)
-    {
-        finaliseModChains();
-    }
-
-    ProcessorEditorBody* createEditor() override                { return nullptr; }
-    juce::Identifier getType() const override                   { return "PassThrough"; }
-    juce::String getDescription() const override                { return "pass-through"; }
-    float getAttribute (int) const override                     { return 0.0f; }
-    void setInternalAttribute (int, float) override             {}
-    Processor* getChildProcessor (int) override                 { return nullptr; }
-    const Processor* getChildProcessor (int) const override     { return nullptr; }
-    int getNumChildProcessors() const override                  { return 0; }
-    bool hasTail() const override                               { return false; }
-
-    void applyEffect (juce::AudioSampleBuffer& buffer, int, int) override
-    {
-        benchmark::DoNotOptimize (buffer.getWritePointer (0));
-    }
-};
 
 /** A MIDI processor that touches every event, as an interface script's callback would. */
 struct TouchingMidiProcessor : public MidiProcessor
@@ -76,39 +43,12 @@ EventBuffer makeEvents()
     return events;
 }
 
-template <class Body>
-void runAndCountAllocations (benchmark::State& state, Body&& body, const char* error)
-{
-    juce::AudioSampleBuffer buffer (2, blockSize);
-
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
-            buffer.setSample (c, i, 0.25f * std::sin (0.01f * (float) i));
-
-    const quor::bench::AllocationCounter allocationCounter;
-
-    for (auto _ : state)
-    {
-        body (buffer);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        benchmark::ClobberMemory();
-    }
-
-    const auto allocations = allocationCounter.getNumAllocations();
-
-    state.counters["allocations"] = benchmark::Counter (static_cast<double> (allocations));
-    state.SetItemsProcessed (state.iterations() * 2 * blockSize);
-
-    if (allocations != 0)
-        state.SkipWithError (error);
-}
-
 /** The root chain shaped like the product: one MIDI processor, two pass-through master effects,
     2 x 512 samples and 32 events per block.
 */
 void BM_RootChainRenderNextBlock (benchmark::State& state)
 {
-    RootController mc;
+    BenchController mc;
     ModulatorSynthChain root (&mc, "Master Chain", 256);
     mc.root = &root;
     mc.setIsBeingDeleted();
@@ -120,8 +60,9 @@ void BM_RootChainRenderNextBlock (benchmark::State& state)
 
     const auto events = makeEvents();
 
-    runAndCountAllocations (state, [&] (juce::AudioSampleBuffer& b) { root.renderNextBlock (b, events); },
-                            "the root chain allocated");
+    runBlocksWithoutAllocations (state, blockSize, BlockStart::keepSignal, 2 * blockSize,
+                                 [&] (juce::AudioSampleBuffer& b) { root.renderNextBlock (b, events); },
+                                 "the root chain allocated");
 
     mc.root = nullptr;
 }
@@ -129,12 +70,13 @@ void BM_RootChainRenderNextBlock (benchmark::State& state)
 /** The two effects called directly: the floor for the root chain's own work. */
 void BM_RootChainDirectEffectCalls (benchmark::State& state)
 {
-    RootController mc;
+    BenchController mc;
     PassThroughEffect a (&mc, "A"), b (&mc, "B");
     a.prepareToPlay (44100.0, blockSize);
     b.prepareToPlay (44100.0, blockSize);
 
-    runAndCountAllocations (state, [&] (juce::AudioSampleBuffer& buffer)
+    runBlocksWithoutAllocations (state, blockSize, BlockStart::keepSignal, 2 * blockSize,
+                                 [&] (juce::AudioSampleBuffer& buffer)
     {
         a.applyEffect (buffer, 0, blockSize);
         b.applyEffect (buffer, 0, blockSize);
