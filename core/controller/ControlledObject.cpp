@@ -9,20 +9,19 @@ ControlledObject::ControlledObject (MainController* mc, bool registerAtControlle
     : registered (registerAtController && mc != nullptr),
       controller (mc)
 {
-    if (registered)
-        controller->registeredObjects.add (this);
+    if (registered.load())
+    {
+        // The holder is made here, on the constructing thread, so that weak references taken
+        // later on other threads never race to create it.
+        masterReference.getSharedPointer (this);
+        controller->registerControlledObject (this);
+    }
 }
 
 ControlledObject::~ControlledObject()
 {
-    if (registered)
-    {
-        auto& list = controller->registeredObjects;
-
-        for (int i = list.size(); --i >= 0;)
-            if (list.getReference (i).get() == this)
-                list.remove (i);
-    }
+    if (registered.exchange (false))
+        controller->unregisterControlledObject (this);
 
     masterReference.clear();
 }

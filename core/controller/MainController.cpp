@@ -36,7 +36,8 @@ namespace quor
 
 namespace
 {
-    MainController* mostRecentController = nullptr;
+    // Written by controllers built and destroyed on any thread, read by dialogs.
+    std::atomic<MainController*> mostRecentController { nullptr };
 
     constexpr int scriptThreadPriority = 8;
     constexpr int undoTransactionIntervalMs = 500;
@@ -46,7 +47,7 @@ namespace
 
 MainController* MainController::getMostRecentController() noexcept
 {
-    return mostRecentController;
+    return mostRecentController.load();
 }
 
 MainController::MainController()
@@ -108,21 +109,7 @@ MainController::~MainController()
 
     stopTimer();
 
-    for (auto& r : registeredObjects)
-    {
-        // Holding the reference keeps the object's weak-reference holder alive for the call.
-        const juce::WeakReference<ControlledObject> object (r);
-
-        if (auto* o = object.get())
-        {
-            o->controllerGone();
-
-            // It may outlive this controller: it must not reach back into the list then.
-            o->registered = false;
-        }
-    }
-
-    registeredObjects.clear();
+    notifyShutdown();
 
     javascriptThreadPool->shutdown();
 
@@ -134,6 +121,48 @@ MainController::~MainController()
 
     sampleManager.reset();
     javascriptThreadPool.reset();
+}
+
+void MainController::registerControlledObject (ControlledObject* object)
+{
+    const juce::ScopedLock sl (registeredObjectsLock);
+    registeredObjects.add (object);
+}
+
+void MainController::unregisterControlledObject (ControlledObject* object)
+{
+    // Made before the lock is taken: creating the holder needs no lock of ours.
+    const juce::WeakReference<ControlledObject> target (object);
+
+    const juce::ScopedLock sl (registeredObjectsLock);
+
+    for (int i = registeredObjects.size(); --i >= 0;)
+        if (registeredObjects.getReference (i).get() == target.get())
+            registeredObjects.remove (i);
+}
+
+void MainController::notifyShutdown()
+{
+    juce::Array<juce::WeakReference<ControlledObject>> objects;
+
+    {
+        // The calls below run without the lock: an object may register or unregister others
+        // (or itself) while it shuts down.
+        const juce::ScopedLock sl (registeredObjectsLock);
+        objects.swapWith (registeredObjects);
+    }
+
+    for (const auto& r : objects)
+    {
+        // Holding the reference keeps the object's weak-reference holder alive for the call.
+        const juce::WeakReference<ControlledObject> object (r);
+
+        if (auto* o = object.get())
+        {
+            o->onControllerShutdown();
+            o->registered.store (false);
+        }
+    }
 }
 
 void MainController::timerCallback()

@@ -165,6 +165,20 @@ public:
     bool areSoftBypassRampsAllowed() const noexcept                     { return allowSoftBypassRamps.load(); }
 
     //==============================================================================
+    /** Tells every registered controlled object that is still alive, in registration order,
+        that the instance is shutting down (`ControlledObject::onControllerShutdown`), then empties
+        the list, so each object hears it at most once. The frontend processor calls it first
+        thing in its destructor, before the module tree goes; the controller's own destructor
+        calls it again. Called on the thread that destroys the instance.
+    */
+    void notifyShutdown();
+
+    /** Removes every entry of the registered-object list that refers to the object; with a null
+        object, every entry whose object is gone. Any thread but the audio thread.
+    */
+    void unregisterControlledObject (ControlledObject* object);
+
+    //==============================================================================
     /** The running time: seconds of audio processed since the controller started. Sound
         generators stamp voice starts and schedule their timers with it. Any thread.
     */
@@ -188,6 +202,9 @@ private:
 
     void timerCallback() override;
 
+    /** Appends a weak reference to the object; called by its constructor. */
+    void registerControlledObject (ControlledObject* object);
+
     // The members are built in this order and destroyed in reverse; see the constructor for
     // what each starts.
     bool teardown = false;
@@ -195,6 +212,9 @@ private:
     std::unique_ptr<MasterClock> masterClock;
     MultiChannelAudioBuffer::XYZPool::Ptr xyzPool;
     std::unique_ptr<QuorRLottieManager> lottieManager;
+    // Changed by the constructors and destructors of registering objects on any thread but the
+    // audio thread, and emptied by the shutdown walk: the lock keeps them apart.
+    juce::CriticalSection registeredObjectsLock;
     juce::Array<juce::WeakReference<ControlledObject>> registeredObjects;
     std::unique_ptr<PooledUIUpdater> globalUIUpdater;
     std::unique_ptr<dispatch::RootObject> rootDispatcher;

@@ -2,6 +2,7 @@
 
 #include "core/controller/KillStateHandler.h"
 #include "core/module_model/Processor.h"
+#include "resources/FrontendHandler.h"
 
 namespace quor
 {
@@ -67,7 +68,8 @@ SampleThreadPool::Job::Status MainController::SampleManager::PreloadJob::runJob(
 MainController::SampleManager::SampleManager (MainController* mainController)
     : mc (mainController),
       samplePool (std::make_unique<SampleThreadPool>()),
-      preloadJob (mainController, *this)
+      preloadJob (mainController, *this),
+      projectHandler (std::make_unique<FrontendHandler> (mainController))
 {
 }
 

@@ -12,6 +12,7 @@
 namespace quor
 {
 
+class FrontendHandler;
 class Processor;
 
 /** The controller's sample-loading side: it owns the sample loading thread, the sample lock
@@ -76,6 +77,9 @@ public:
     SampleThreadPool& getSampleThreadPool() const noexcept     { return *samplePool; }
     PreloadJob& getPreloadJob() noexcept                       { return preloadJob; }
 
+    /** The project's own file handler. */
+    FrontendHandler& getProjectHandler() const noexcept        { return *projectHandler; }
+
 private:
     using DeferredCall = SuspendHelpers::Suspended<SafeFunctionCall, SuspendHelpers::ScopedTicket>;
 
@@ -102,6 +106,8 @@ private:
     // Calls queued and not yet run. The caller that raises it from 0 starts the job, so a call
     // that arrives while the job is finishing its last run is never left behind.
     std::atomic<int> numQueuedCalls { 0 };
+
+    std::unique_ptr<FrontendHandler> projectHandler;
 
     JUCE_DECLARE_NON_COPYABLE (SampleManager)
 };

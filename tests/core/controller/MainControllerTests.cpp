@@ -16,7 +16,7 @@ namespace
     struct CountingObject : public quor::ControlledObject
     {
         using ControlledObject::ControlledObject;
-        void controllerGone() override      { ++numGoneCalls; }
+        void onControllerShutdown() override { ++numGoneCalls; }
 
         int numGoneCalls = 0;
     };
