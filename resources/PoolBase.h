@@ -1,73 +1,135 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_core/juce_core.h>
+#include "core/controller/ControlledObject.h"
+#include "resources/PoolHelpers.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
 
 namespace quor
 {
 
-/** Names an entry of a resource pool by its reference string (with the pool prefixes, such as
-    "{PROJECT_FOLDER}").
+class FileHandlerBase;
+class MainController;
+
+/** The base of every resource pool of a pool collection (audio files, images, sample maps, MIDI
+    files, texts and the sampler's sounds). It knows its parent file handler, keeps a list of
+    weakly held listeners and tells them that entries were added, removed, changed or reloaded.
+
+    Owned by a `PoolCollection`. Change messages may be sent from the loading and releasing
+    threads (never the audio thread); they coalesce and reach the listeners asynchronously on the
+    message thread, so listeners see only the last message sent before a delivery. A reload is
+    delivered at once on the thread that reloads. The listener list and the stored message each
+    have a small lock of their own; neither is ever taken on the audio thread, and no lock is held
+    while listeners are called.
 */
-class PoolReference
+class PoolBase : public ControlledObject
 {
 public:
-    PoolReference() = default;
-    explicit PoolReference (juce::String referenceString) : reference (std::move (referenceString)) {}
+    enum EventType
+    {
+        Added = 0,
+        Removed,
+        Changed,
+        Reloaded
+    };
 
-    const juce::String& getReferenceString() const noexcept    { return reference; }
-
-private:
-    juce::String reference;
-};
-
-/** The base of the resource pools that load images, audio files, sample maps and MIDI files once
-    and share them. Message thread.
-*/
-class PoolBase
-{
-public:
-    /** Told about changes of pool entries; held by weak reference. */
+    /** Told about changes of pool entries. Pools hold listeners weakly, so a listener needs no
+        removal before it dies. Called on the message thread, except `poolEntryReloaded`, which
+        is called on the thread that reloaded the entry.
+    */
     class Listener
     {
     public:
-        virtual ~Listener() = default;
+        virtual ~Listener();
 
-        /** The entry was loaded again from its source. */
-        virtual void poolEntryReloaded (const PoolReference&) {}
+        virtual void poolEntryAdded() {}
+        virtual void poolEntryRemoved() {}
+        virtual void poolEntryChanged (PoolHelpers::Reference) {}
+        virtual void poolEntryReloaded (PoolHelpers::Reference) {}
 
     private:
         JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
     };
 
-    PoolBase() = default;
-    virtual ~PoolBase() = default;
+    /** Delivers the pool's last stored message; one pending delivery however often triggered. */
+    class Notifier : public juce::AsyncUpdater
+    {
+    public:
+        explicit Notifier (PoolBase& owner) : pool (owner) {}
+        ~Notifier() override;
 
-    void addListener (Listener* l)        { listeners.addIfNotAlreadyThere (l); }
+        void handleAsyncUpdate() override;
 
-    /** Removes the listener; nothing happens when it is not registered. */
-    void removeListener (Listener* l)     { listeners.removeAllInstancesOf (l); }
+    private:
+        PoolBase& pool;
 
-    int getNumListeners() const noexcept  { return listeners.size(); }
+        JUCE_DECLARE_NON_COPYABLE (Notifier)
+    };
+
+    PoolBase (MainController* mc, FileHandlerBase* parentHandler);
+
+    /** Drops a pending delivery: nothing is delivered after destruction. Listeners are not told. */
+    ~PoolBase() override;
+
+    //==============================================================================
+    virtual int getNumLoadedFiles() const = 0;
+    virtual PoolHelpers::Reference getReference (int index) const = 0;
+    virtual void clearData() = 0;
+    virtual juce::var getAdditionalData (const PoolHelpers::Reference& reference) const = 0;
+    virtual juce::StringArray getTextDataForId (int index) const = 0;
+    virtual void writeItemToOutput (juce::OutputStream& output, const PoolHelpers::Reference& reference) = 0;
+    virtual juce::Identifier getFileTypeName() const = 0;
+
+    //==============================================================================
+    /** Adds the listener unless it is registered already. A null listener is not added. */
+    void addListener (Listener* l);
+
+    /** Removes every entry of the listener; a null listener removes every dead entry. */
+    void removeListener (Listener* l);
+
+    /** The number of entries of the listener list, dead ones included. */
+    int getNumListeners() const;
+
+    /** Stores the message and triggers one asynchronous delivery; a message sent before the
+        delivery runs replaces this one. Dropped while notifications are suspended. Any thread
+        but the audio thread.
+    */
+    void sendPoolChangeMessage (EventType type, const PoolHelpers::Reference& reference = {});
+
+    FileHandlerBase* getParentHandler() const noexcept        { return parentHandler; }
+
+    void setUseSharedCache (bool shouldUseCache) noexcept     { useSharedCache = shouldUseCache; }
+    bool isUsingSharedCache() const noexcept                  { return useSharedCache; }
+
+protected:
+    /** Bulk operations suspend change messages while they run and send one message at the end. */
+    void setNotificationsSuspended (bool shouldBeSuspended) noexcept   { notificationsSuspended = shouldBeSuspended; }
+    bool areNotificationsSuspended() const noexcept                     { return notificationsSuspended; }
+
+    /** Stores `Reloaded` with the reference and delivers it at once on the calling thread, also
+        while notifications are suspended. Every listener alive when it starts is told.
+    */
+    void sendPoolReloadMessage (const PoolHelpers::Reference& reference);
 
 private:
+    void deliverLastMessage();
+
+    std::atomic<bool> useSharedCache { false };
+    FileHandlerBase* parentHandler;
+    Notifier notifier { *this };
+    std::atomic<bool> notificationsSuspended { false };
+
+    juce::SpinLock messageLock;
+    EventType lastType = Added;
+    PoolHelpers::Reference lastReference;
+
+    mutable juce::CriticalSection listenerLock;
     juce::Array<juce::WeakReference<Listener>> listeners;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PoolBase)
     JUCE_DECLARE_NON_COPYABLE (PoolBase)
 };
-
-/** The pool of one kind of shared data, such as the audio files of a pool collection. */
-template <class DataType>
-class SharedPoolBase : public PoolBase
-{
-public:
-    SharedPoolBase() = default;
-
-private:
-    JUCE_DECLARE_WEAK_REFERENCEABLE (SharedPoolBase)
-};
-
-using AudioSampleBufferPool = SharedPoolBase<juce::AudioBuffer<float>>;
 
 } // namespace quor

@@ -76,14 +76,14 @@ void AudioSampleProcessor::restoreFromValueTree (const juce::ValueTree& state)
         buffer->loopRange = { start, end };
 }
 
-void AudioSampleProcessor::poolEntryReloaded (const PoolReference& reference)
+void AudioSampleProcessor::poolEntryReloaded (PoolHelpers::Reference reference)
 {
     auto* buffer = getBuffer();
 
-    if (buffer != nullptr && reference.getReferenceString() == buffer->toBase64String())
+    if (buffer != nullptr && reference.getText() == buffer->toBase64String())
     {
         buffer->fromBase64String ({});
-        buffer->fromBase64String (reference.getReferenceString());
+        buffer->fromBase64String (reference.getText());
     }
 }
 

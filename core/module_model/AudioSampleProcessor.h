@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/module_model/ProcessorWithExternalData.h"
-#include "resources/PoolBase.h"
+#include "resources/SharedPoolBase.h"
 
 namespace quor
 {
@@ -27,7 +27,7 @@ public:
     void restoreFromValueTree (const juce::ValueTree& state);
 
     /** Loads the audio again when the reloaded entry is the one this module uses. */
-    void poolEntryReloaded (const PoolReference& reference) override;
+    void poolEntryReloaded (PoolHelpers::Reference reference) override;
 
 private:
     MultiChannelAudioBuffer* getBuffer() const;

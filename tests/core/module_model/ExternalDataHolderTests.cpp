@@ -494,7 +494,7 @@ struct AudioSampleProcessorTest : public ExternalDataHolderTest
 
     quor::MultiChannelAudioBuffer& audio() { return *module.getAudioFile (0); }
 
-    quor::AudioSampleBufferPool pool;
+    quor::AudioSampleBufferPool pool { &mc, nullptr };
     quor::AudioSampleProcessor module { &mc, &pool };
     juce::ReferenceCountedObjectPtr<LengthProvider> provider { new LengthProvider() };
 };
@@ -587,10 +587,10 @@ TEST_F (AudioSampleProcessorTest, ReloadsOnlyItsOwnPoolEntry)
     audio().fromBase64String ("len:1000");
     const auto loadsBefore = provider->loads;
 
-    module.poolEntryReloaded (quor::PoolReference ("len:500"));
+    module.poolEntryReloaded (quor::PoolHelpers::Reference (&pool, "len:500", quor::FileHandlerBase::AudioFiles));
     EXPECT_EQ (provider->loads, loadsBefore);
 
-    module.poolEntryReloaded (quor::PoolReference ("len:1000"));
+    module.poolEntryReloaded (quor::PoolHelpers::Reference (&pool, "len:1000", quor::FileHandlerBase::AudioFiles));
     EXPECT_EQ (provider->loads, loadsBefore + 1);
     EXPECT_EQ (audio().toBase64String(), "len:1000");
     EXPECT_EQ (audio().getNumSamples(), 1000);
