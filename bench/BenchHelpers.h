@@ -87,4 +87,22 @@ void runBlocksWithoutAllocations (benchmark::State& state, int blockSize, BlockS
         state.SkipWithError (error);
 }
 
+/** Two pass-through master effects called directly on a stereo block: the floor against which
+    the effect chain and the root chain measure their own work.
+*/
+inline void runTwoPassThroughEffectsDirectly (benchmark::State& state, int blockSize)
+{
+    BenchController mc;
+    PassThroughEffect a (&mc, "A"), b (&mc, "B");
+    a.prepareToPlay (44100.0, blockSize);
+    b.prepareToPlay (44100.0, blockSize);
+
+    runBlocksWithoutAllocations (state, blockSize, BlockStart::keepSignal, 2 * blockSize,
+                                 [&] (juce::AudioSampleBuffer& buffer)
+    {
+        a.applyEffect (buffer, 0, blockSize);
+        b.applyEffect (buffer, 0, blockSize);
+    }, "direct processing allocated");
+}
+
 } // namespace quor::bench

@@ -31,17 +31,7 @@ void BM_EffectChainRenderMasterEffects (benchmark::State& state)
 /** The same two effects' processing called directly: the floor for the chain's overhead. */
 void BM_EffectChainDirectApplyEffect (benchmark::State& state)
 {
-    BenchController mc;
-    PassThroughEffect a (&mc, "A"), b (&mc, "B");
-    a.prepareToPlay (44100.0, blockSize);
-    b.prepareToPlay (44100.0, blockSize);
-
-    runBlocksWithoutAllocations (state, blockSize, BlockStart::keepSignal, 2 * blockSize,
-                                 [&] (juce::AudioSampleBuffer& buffer)
-    {
-        a.applyEffect (buffer, 0, blockSize);
-        b.applyEffect (buffer, 0, blockSize);
-    }, "direct processing allocated");
+    runTwoPassThroughEffectsDirectly (state, blockSize);
 }
 
 } // namespace

@@ -70,17 +70,7 @@ void BM_RootChainRenderNextBlock (benchmark::State& state)
 /** The two effects called directly: the floor for the root chain's own work. */
 void BM_RootChainDirectEffectCalls (benchmark::State& state)
 {
-    BenchController mc;
-    PassThroughEffect a (&mc, "A"), b (&mc, "B");
-    a.prepareToPlay (44100.0, blockSize);
-    b.prepareToPlay (44100.0, blockSize);
-
-    runBlocksWithoutAllocations (state, blockSize, BlockStart::keepSignal, 2 * blockSize,
-                                 [&] (juce::AudioSampleBuffer& buffer)
-    {
-        a.applyEffect (buffer, 0, blockSize);
-        b.applyEffect (buffer, 0, blockSize);
-    }, "direct processing allocated");
+    runTwoPassThroughEffectsDirectly (state, blockSize);
 }
 
 } // namespace
