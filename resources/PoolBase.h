@@ -68,6 +68,9 @@ public:
         JUCE_DECLARE_NON_COPYABLE (Notifier)
     };
 
+    /** Reads and writes the pool's data stream; defined in PoolDataProvider.h. */
+    class DataProvider;
+
     PoolBase (MainController* mc, FileHandlerBase* parentHandler);
 
     /** Drops a pending delivery: nothing is delivered after destruction. Listeners are not told. */
@@ -79,7 +82,7 @@ public:
     virtual void clearData() = 0;
     virtual juce::var getAdditionalData (const PoolHelpers::Reference& reference) const = 0;
     virtual juce::StringArray getTextDataForId (int index) const = 0;
-    virtual void writeItemToOutput (juce::OutputStream& output, const PoolHelpers::Reference& reference) = 0;
+    virtual juce::Result writeItemToOutput (juce::OutputStream& output, const PoolHelpers::Reference& reference) = 0;
     virtual juce::Identifier getFileTypeName() const = 0;
 
     //==============================================================================

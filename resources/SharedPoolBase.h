@@ -31,7 +31,7 @@ public:
     void clearData() override                                                       { sendPoolChangeMessage (Removed); }
     juce::var getAdditionalData (const PoolHelpers::Reference&) const override      { return {}; }
     juce::StringArray getTextDataForId (int) const override                         { return {}; }
-    void writeItemToOutput (juce::OutputStream&, const PoolHelpers::Reference&) override {}
+    juce::Result writeItemToOutput (juce::OutputStream&, const PoolHelpers::Reference&) override { return juce::Result::ok(); }
     juce::Identifier getFileTypeName() const override                               { return "Pool"; }
 
 private:

@@ -40,7 +40,7 @@ namespace
         Reference getReference (int) const override                                     { return {}; }
         juce::var getAdditionalData (const Reference&) const override                   { return {}; }
         juce::StringArray getTextDataForId (int) const override                         { return {}; }
-        void writeItemToOutput (juce::OutputStream&, const Reference&) override         {}
+        juce::Result writeItemToOutput (juce::OutputStream&, const Reference&) override { return juce::Result::ok(); }
         juce::Identifier getFileTypeName() const override                               { return "Test"; }
 
         void clearData() override
