@@ -2,6 +2,7 @@
 
 #include "resources/compression/DictionaryProviders.h"
 #include "resources/compression/ZCompressor.h"
+#include "scripting/api/ValueTreeConverters.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -26,17 +27,6 @@ using SampleMapCompressor = zstd::ZCompressor<SampleMapDictionaryProvider>;
     whatever its header claims.
 */
 constexpr std::int64_t maximumAudioSamples = std::int64_t (1) << 28;
-
-/** Sets every plain property of an additional-data object on the item; nested objects and
-    arrays are not carried.
-*/
-void copyAdditionalData (const juce::var& info, juce::ValueTree& item)
-{
-    if (auto* object = info.getDynamicObject())
-        for (const auto& property : object->getProperties())
-            if (! property.value.isObject() && ! property.value.isArray() && ! property.value.isMethod())
-                item.setProperty (property.name, property.value, nullptr);
-}
 
 juce::MemoryBlock readAll (juce::InputStream& stream)
 {
@@ -362,8 +352,9 @@ juce::Result PoolBase::DataProvider::writePool (juce::OutputStream* ownedOutput,
             return juce::Result::fail ("Aborted");
 
         const auto reference = pool->getReference (i);
-        juce::ValueTree item (itemType);
-        copyAdditionalData (pool->getAdditionalData (reference), item);
+        // The entry's information (nested objects and arrays as children) forms the item; its own
+        // properties below are set afterwards and win over information of the same name.
+        auto item = ValueTreeConverters::convertDynamicObjectToValueTree (pool->getAdditionalData (reference), itemType);
 
         if (juce::Logger::getCurrentLogger() != nullptr)
             juce::Logger::writeToLog ("Writing " + reference.getText() + " ... " + juce::String ((juce::int64) data.getDataSize() / 1024) + " kB");

@@ -17,8 +17,9 @@ namespace quor
     Layout (integers little-endian): a signed 64-bit byte count N of the metadata block; N bytes
     holding one zstd frame without dictionary whose content is the value tree "PoolData" with one
     "Item" child per resource ("ID", "HashCode", "ChunkStart", "ChunkEnd" and the resource's
-    information properties); then the chunks of all items back to back, counted from the first
-    byte after the metadata block.
+    information, converted by ValueTreeConverters with its nested objects and arrays as
+    children); then the chunks of all items back to back, counted from the first byte after the
+    metadata block.
 
     Owned by its pool, one provider per pool. Restoring reads only the table of contents; each
     item is read when it is asked for. It takes no lock: calls on one provider must not overlap.

@@ -1,5 +1,6 @@
 #include "resources/PoolDataProvider.h"
 #include "resources/compression/ZCompressor.h"
+#include "scripting/api/ValueTreeConverters.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -126,8 +127,13 @@ juce::MemoryBlock chunkOf (PoolBase::DataProvider& provider, const juce::String&
 
 juce::var info (const juce::String& size)
 {
+    auto* dimensions = new juce::DynamicObject();
+    dimensions->setProperty ("Width", 24);
+    dimensions->setProperty ("Height", 16);
+
     auto* object = new juce::DynamicObject();
     object->setProperty ("Size", size);
+    object->setProperty ("Dimensions", juce::var (dimensions));
     return juce::var (object);
 }
 
@@ -221,6 +227,9 @@ TEST (PoolDataProvider, RestoresTheChunksOfRealFilesByteForByte)
     const auto& table = reader.getMetadata();
     ASSERT_EQ (table.getNumChildren(), (int) pool.entries.size());
     EXPECT_EQ (table.getChild (0)["Size"].toString(), "24 px x 16 px");
+    const auto restoredInfo = quor::ValueTreeConverters::convertValueTreeToDynamicObject (table.getChild (0));
+    EXPECT_EQ ((int) restoredInfo["Dimensions"]["Width"], 24);
+    EXPECT_EQ ((int) restoredInfo["Dimensions"]["Height"], 16);
 
     juce::int64 expectedStart = 0;
 
