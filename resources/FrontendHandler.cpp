@@ -1,16 +1,13 @@
 #include "resources/FrontendHandler.h"
 
 #include "core/controller/ApplicationDataFolders.h"
+#include "core/controller/ProjectInfo.h"
 
 namespace quor
 {
 
 namespace
 {
-    // The project settings compiled into the program.
-    constexpr const char* companyName = "Quendrivale";
-    constexpr const char* productName = "Tavoranth";
-
     juce::File createdIfMissing (const juce::File& folder)
     {
         if (! folder.isDirectory())
@@ -44,7 +41,7 @@ juce::File FrontendHandler::getSubDirectory (SubDirectories type) const
 juce::File FrontendHandler::getAppDataDirectory()
 {
     return createdIfMissing (getUserApplicationSupportFolder()
-                                 .getChildFile (juce::String (companyName) + "/" + productName));
+                                 .getChildFile (juce::String (ProjectInfo::companyName) + "/" + ProjectInfo::productName));
 }
 
 juce::File FrontendHandler::getAudioFilesDirectory()

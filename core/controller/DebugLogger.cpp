@@ -1,6 +1,7 @@
 #include "core/controller/DebugLogger.h"
 
 #include "core/controller/ApplicationDataFolders.h"
+#include "core/controller/ProjectInfo.h"
 #include "core/controller/DebugLoggerMessages.h"
 #include "core/controller/PendingRecordQueue.h"
 #include "core/module_model/Processor.h"
@@ -18,10 +19,9 @@ namespace quor
 
 namespace
 {
-    // The project settings compiled into the program.
-    constexpr const char* companyName = "Quendrivale";
-    constexpr const char* productName = "Tavoranth";
-    constexpr const char* productVersion = "1.0.0";
+    using ProjectInfo::companyName;
+    using ProjectInfo::productName;
+    using ProjectInfo::productVersion;
 
     constexpr const char* logFileName = "Debuglog";
     constexpr const char* logFileExtension = ".txt";
