@@ -1,9 +1,9 @@
 #include "core/controller/DebugLogger.h"
 
 #include "core/controller/ApplicationDataFolders.h"
-#include "core/controller/ProjectInfo.h"
 #include "core/controller/DebugLoggerMessages.h"
 #include "core/controller/PendingRecordQueue.h"
+#include "core/controller/ProjectInfo.h"
 #include "core/module_model/Processor.h"
 #include "core/runtime/QuorEvent.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
