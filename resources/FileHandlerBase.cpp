@@ -1,7 +1,7 @@
 #include "resources/FileHandlerBase.h"
 
 #include "resources/FrontendHandler.h"
-
+#include "resources/PoolCollection.h"
 #include "ui/widgets/PresetHandler.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -51,11 +51,15 @@ namespace
 }
 
 FileHandlerBase::FileHandlerBase (MainController* mc)
-    : ControlledObject (mc)
+    : ControlledObject (mc),
+      pool (std::make_unique<PoolCollection> (mc, this))
 {
 }
 
-FileHandlerBase::~FileHandlerBase() = default;
+FileHandlerBase::~FileHandlerBase()
+{
+    pool.reset();
+}
 
 //==============================================================================
 juce::File FileHandlerBase::getSubDirectory (SubDirectories type) const

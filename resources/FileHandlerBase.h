@@ -5,11 +5,13 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
+#include <memory>
 
 namespace quor
 {
 
 class MainController;
+class PoolCollection;
 
 /** The common base of the content handlers: the project's own handler and every expansion. It
     keeps the table of the handler's content sub-folders by type; pools, resource references and
@@ -70,8 +72,14 @@ public:
         std::function<juce::File (const juce::String& title)> chooseDirectory;
     };
 
+    /** Makes the handler's pool collection with this handler as the pools' parent. */
     explicit FileHandlerBase (MainController* mc);
+
+    /** Deletes the pool collection first. */
     ~FileHandlerBase() override;
+
+    /** The pools of the handler's resources; lives as long as the handler. */
+    PoolCollection* getPoolCollection() const noexcept      { return pool.get(); }
 
     //==============================================================================
     /** The folder of the first table row of the type; the empty file when there is none. */
@@ -157,6 +165,7 @@ public:
 private:
     SubDirectory resolve (SubDirectories type) const;
 
+    std::unique_ptr<PoolCollection> pool;
     juce::Array<SubDirectory> subDirectories;
 
     JUCE_DECLARE_NON_COPYABLE (FileHandlerBase)

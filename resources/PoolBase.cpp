@@ -1,5 +1,7 @@
 #include "resources/PoolBase.h"
 
+#include "resources/PoolDataProvider.h"
+
 namespace quor
 {
 
@@ -22,12 +24,14 @@ void PoolBase::Notifier::handleAsyncUpdate()
 //==============================================================================
 PoolBase::PoolBase (MainController* mc, FileHandlerBase* parent)
     : ControlledObject (mc),
-      parentHandler (parent)
+      parentHandler (parent),
+      dataProvider (std::make_unique<DataProvider> (this))
 {
 }
 
 PoolBase::~PoolBase()
 {
+    dataProvider.reset();
     notifier.cancelPendingUpdate();
     masterReference.clear();
 }

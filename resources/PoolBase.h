@@ -6,6 +6,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <memory>
 
 namespace quor
 {
@@ -71,6 +72,7 @@ public:
     /** Reads and writes the pool's data stream; defined in PoolDataProvider.h. */
     class DataProvider;
 
+    /** Makes the pool with its own data provider (standard compressor, no stream yet). */
     PoolBase (MainController* mc, FileHandlerBase* parentHandler);
 
     /** Drops a pending delivery: nothing is delivered after destruction. Listeners are not told. */
@@ -103,6 +105,14 @@ public:
 
     FileHandlerBase* getParentHandler() const noexcept        { return parentHandler; }
 
+    /** The reader and writer of the pool's data stream; lives as long as the pool. */
+    DataProvider* getDataProvider() const noexcept            { return dataProvider.get(); }
+
+    /** The type that the data provider gives the embedded references it lists; no type unless
+        a pool sets one.
+    */
+    FileHandlerBase::SubDirectories getFileType() const noexcept   { return fileType; }
+
     void setUseSharedCache (bool shouldUseCache) noexcept     { useSharedCache = shouldUseCache; }
     bool isUsingSharedCache() const noexcept                  { return useSharedCache; }
 
@@ -119,6 +129,7 @@ protected:
 private:
     void deliverLastMessage();
 
+    FileHandlerBase::SubDirectories fileType = FileHandlerBase::numSubDirectories;
     std::atomic<bool> useSharedCache { false };
     FileHandlerBase* parentHandler;
     Notifier notifier { *this };
@@ -130,6 +141,8 @@ private:
 
     mutable juce::CriticalSection listenerLock;
     juce::Array<juce::WeakReference<Listener>> listeners;
+
+    std::unique_ptr<DataProvider> dataProvider;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PoolBase)
     JUCE_DECLARE_NON_COPYABLE (PoolBase)

@@ -4,11 +4,22 @@
 #include "resources/PoolBase.h"
 
 #include <array>
-#include <functional>
 #include <memory>
+
+namespace juce
+{
+class Image;
+class ValueTree;
+class MidiFile;
+template <typename> class AudioBuffer;
+}
 
 namespace quor
 {
+
+template <class> class SharedPoolBase;
+template <class> class SharedFileReference;
+class ModulatorSamplerSoundPool;
 
 /** The pools of one file handler: one pool per resource kind, indexed by the kind's
     sub-directory type, shared by everything that loads resources through the handler. Audio
@@ -22,17 +33,26 @@ namespace quor
 class PoolCollection : public ControlledObject
 {
 public:
-    /** Creates the pool of one sub-directory type for the controller and parent handler. */
-    using PoolFactory = std::function<std::unique_ptr<PoolBase> (MainController*, FileHandlerBase*, FileHandlerBase::SubDirectories)>;
-
-    /** Creates the pools in type order with `createPool` and hands each the parent handler. */
-    PoolCollection (MainController* mc, FileHandlerBase* parentHandler, const PoolFactory& createPool);
+    /** Creates the pools in type order and hands each the parent handler. The text pool is
+        made only when the controller's expansion handler exists and is enabled.
+    */
+    PoolCollection (MainController* mc, FileHandlerBase* parentHandler);
 
     /** Destroys the pools in type order. */
     ~PoolCollection() override;
 
     /** The pool of the type; null for a type without a pool. */
     PoolBase* getPool (FileHandlerBase::SubDirectories type) const noexcept;
+
+    SharedPoolBase<juce::AudioBuffer<float>>* getAudioFilePool() const noexcept;
+    SharedPoolBase<juce::Image>* getImagePool() const noexcept;
+    SharedPoolBase<juce::ValueTree>* getSampleMapPool() const noexcept;
+    SharedPoolBase<SharedFileReference<juce::MidiFile>>* getMidiFilePool() const noexcept;
+
+    /** Null unless expansions were enabled when the collection was made. */
+    SharedPoolBase<SharedFileReference<juce::String>>* getTextPool() const noexcept;
+
+    ModulatorSamplerSoundPool* getSamplerSoundPool() const noexcept;
 
     FileHandlerBase* getParentHandler() const noexcept    { return parentHandler; }
 

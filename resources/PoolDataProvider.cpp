@@ -333,6 +333,38 @@ juce::MemoryInputStream* PoolBase::DataProvider::createInputStreamForReference (
     return nullptr;
 }
 
+juce::Array<PoolHelpers::Reference> PoolBase::DataProvider::getAllEmbeddedReferences() const
+{
+    juce::Array<PoolHelpers::Reference> references;
+    const auto type = pool != nullptr ? pool->getFileType() : FileHandlerBase::numSubDirectories;
+
+    for (const auto& item : metadata)
+        references.add (PoolHelpers::Reference (pool, item[idProperty].toString(), type));
+
+    return references;
+}
+
+juce::var PoolBase::DataProvider::createAdditionalData (const PoolHelpers::Reference& reference) const
+{
+    for (const auto& item : metadata)
+    {
+        if (item[idProperty].toString() != reference.getText())
+            continue;
+
+        auto information = ValueTreeConverters::convertValueTreeToDynamicObject (item);
+
+        if (auto* object = information.getDynamicObject())
+        {
+            object->removeProperty (idProperty);
+            object->removeProperty (hashCodeProperty);
+        }
+
+        return information;
+    }
+
+    return {};
+}
+
 juce::Result PoolBase::DataProvider::writePool (juce::OutputStream* ownedOutput, double* progress)
 {
     std::unique_ptr<juce::OutputStream> output (ownedOutput);

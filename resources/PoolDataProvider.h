@@ -78,6 +78,16 @@ public:
     */
     virtual juce::Result writePool (juce::OutputStream* ownedOutput, double* progress = nullptr);
 
+    /** One embedded reference per item of the table, in item order, typed with the pool's
+        `getFileType`; empty when no stream was restored.
+    */
+    juce::Array<PoolHelpers::Reference> getAllEmbeddedReferences() const;
+
+    /** The information of the item whose "ID" is the reference's text: its properties and
+        nested objects without "ID" and "HashCode"; void when there is no such item.
+    */
+    juce::var createAdditionalData (const PoolHelpers::Reference& reference) const;
+
     /** The "HashCode" of every item of the table, in item order. */
     const juce::Array<std::int64_t>& getHashCodes() const noexcept    { return hashCodes; }
 

@@ -13,6 +13,34 @@ class PoolBase;
 namespace PoolHelpers
 {
 
+/** How a pool's `loadFromReference` treats a reference. Modes 0-3, 6, 8 and 9 look up loaded
+    entries first; modes 1, 3, 5 and 9 keep an entry decoded from a file until the pool is
+    cleared; modes 2 and 3 re-read an entry that is loaded; only mode 1 keeps a file entry out of
+    the shared cache. `LoadWeakShared` loads exactly like `LoadWeak`.
+*/
+enum LoadMode
+{
+    LoadWeak = 0,
+    LoadStrong,
+    ReloadWeak,
+    ReloadStrong,
+    LoadNewWeak,
+    LoadNewStrong,
+    FindOnly,
+    LoadUnlisted,
+    LoadWeakShared,
+    LoadStrongShared
+};
+
+/** Whether the mode looks up loaded entries before decoding. */
+constexpr bool looksUpLoadedEntries (int mode) noexcept    { return mode >= 0 && mode <= 9 && ((0x34F >> mode) & 1) != 0; }
+
+/** Whether the mode keeps an entry decoded from a file until the pool is cleared. */
+constexpr bool keepsFileEntryStrongly (int mode) noexcept  { return mode >= 0 && mode <= 9 && ((0x22A >> mode) & 1) != 0; }
+
+/** Whether the mode re-reads an entry that is already loaded. */
+constexpr bool rereadsLoadedEntry (int mode) noexcept      { return mode == ReloadWeak || mode == ReloadStrong; }
+
 /** The address of a pooled resource (audio file, image, sample map, MIDI file, text): the text
     that scripts, module states and sample maps store, resolved once into how the resource is
     found, its file where it has one, and a 64-bit hash of the final text by which pools find it.

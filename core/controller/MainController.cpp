@@ -81,6 +81,7 @@ MainController::MainController()
       neuralNetworks (std::make_unique<NeuralNetwork::Factory>())
 {
     mostRecentController = this;
+    createdExpansionHandler = expansionHandler.get();
 
     userPresetHandler->addStateManager (midiAutomationHandler.get());
     userPresetHandler->addStateManager (&midiAutomationHandler->getMPEData());
@@ -163,6 +164,29 @@ void MainController::notifyShutdown()
             o->registered.store (false);
         }
     }
+}
+
+void MainController::addTempoListener (TempoListener* listener)
+{
+    if (listener == nullptr)
+        return;
+
+    const juce::ScopedLock sl (processLock);
+
+    if (! tempoListeners.contains (listener))
+        tempoListeners.add (listener);
+}
+
+void MainController::removeTempoListener (TempoListener* listener)
+{
+    const juce::ScopedLock sl (processLock);
+    tempoListeners.removeAllInstancesOf (listener);
+}
+
+bool MainController::isTempoListenerRegistered (TempoListener* listener) const
+{
+    const juce::ScopedLock sl (processLock);
+    return listener != nullptr && tempoListeners.contains (listener);
 }
 
 void MainController::timerCallback()

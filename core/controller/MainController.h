@@ -3,6 +3,7 @@
 #include "core/controller/GlobalScriptCompileBroadcaster.h"
 #include "core/controller/OverlayMessageBroadcaster.h"
 #include "core/controller/SimpleReadWriteLock.h"
+#include "core/midi/TempoListener.h"
 #include "core/runtime/EventBuffer.h"
 #include "dsp_graph/core/NodePropertyRegistry.h"
 #include "scripting/api/NeuralNetwork.h"
@@ -14,6 +15,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -119,6 +121,9 @@ public:
     ModuleStateManager& getModuleStateManager() noexcept                { return *moduleStateManager; }
     MidiControllerAutomationHandler& getMacroManagerAutomation() noexcept { return *midiAutomationHandler; }
     ExpansionHandler& getExpansionHandler() noexcept                    { return *expansionHandler; }
+
+    /** Null while the controller is still building the services that come before it. */
+    ExpansionHandler* getExpansionHandlerIfCreated() noexcept           { return createdExpansionHandler; }
     CustomKeyboardState& getKeyboardState() noexcept                    { return *keyboardState; }
     GlobalAsyncModuleHandler& getGlobalAsyncModuleHandler() noexcept    { return *asyncModuleHandler; }
     juce::UndoManager* getControlUndoManager() noexcept                 { return controlUndoManager.get(); }
@@ -196,6 +201,26 @@ public:
     /** The host tempo in beats per minute; 0 or less when the host gives none. Any thread. */
     double getBpm() const noexcept                                      { return bpm.load(); }
 
+    /** Registers the listener once for tempo, transport and resync callbacks; held weakly.
+        Takes the audio lock, so not on the audio thread.
+    */
+    void addTempoListener (TempoListener* listener);
+
+    /** Unregisters the listener under the audio lock; one that is not registered is ignored. */
+    void removeTempoListener (TempoListener* listener);
+
+    /** Whether the listener is registered for tempo callbacks. Any thread but the audio thread. */
+    bool isTempoListenerRegistered (TempoListener* listener) const;
+
+    /** The factor by which sound generators multiply their read increment at note start. */
+    double getGlobalPitchFactor() const noexcept                        { return globalPitchFactor.load(); }
+
+    /** Sets the factor to 2^(semitones / 12), semitones clamped to -12 ... 12. Any thread. */
+    void setGlobalPitchFactor (double semitones) noexcept
+    {
+        globalPitchFactor.store (std::pow (2.0, juce::jlimit (-12.0, 12.0, semitones) / 12.0));
+    }
+
 private:
     friend class ControlledObject;
     friend class ScopedSoftBypassDisabler;
@@ -261,6 +286,7 @@ private:
     juce::ValueTree embeddedFonts { "CustomFonts" };
     juce::DynamicObject::Ptr globalVariableObject;
     juce::DynamicObject::Ptr playHeadObject;
+    ExpansionHandler* createdExpansionHandler = nullptr;   // set once the handler below exists
     std::unique_ptr<SampleManager> sampleManager;
     std::unique_ptr<ExpansionHandler> expansionHandler;
     std::function<void()> previewCallback;
@@ -284,6 +310,8 @@ private:
     std::atomic<bool> inRender { false };
     std::atomic<juce::Thread::ThreadID> renderThread { nullptr };
     std::atomic<double> bpm { 120.0 };
+    std::atomic<double> globalPitchFactor { 1.0 };
+    juce::Array<juce::WeakReference<TempoListener>> tempoListeners;   // changed under processLock
     std::atomic<bool> playing { false };
     bool unsavedChanges = false;
     NeuralNetwork::Holder neuralNetworks;

@@ -67,8 +67,17 @@ public:
     */
     bool hasPendingFunction (Processor* module) const;
 
-    /** "Kill voices..." while the preload job waits for the silence, empty otherwise. */
+    /** "Kill voices..." while the preload job waits for the silence, or the status text of an
+        expansion installation; empty otherwise.
+    */
     juce::String getPreloadMessage() const;
+
+    /** Any thread but the audio thread. */
+    void setPreloadMessage (const juce::String& message);
+
+    /** The progress (0 to 1) of the archive extraction of an expansion installation. Any thread. */
+    double getPreloadProgress() const noexcept                 { return preloadProgress.load(); }
+    void setPreloadProgress (double newProgress) noexcept      { preloadProgress.store (newProgress); }
 
     /** True from the first queued call until the preload job has run out of calls. */
     bool isPreloading() const noexcept                         { return preloadActive.load(); }
@@ -85,7 +94,6 @@ private:
 
     static constexpr size_t deferredCallCapacity = 8192;
 
-    void setPreloadMessage (const juce::String& message);
     void setPreloadActive (bool shouldBeActive) noexcept;
     void removePendingModule (Processor* module);
 
@@ -96,6 +104,7 @@ private:
     std::unique_ptr<SampleThreadPool> samplePool;
     PreloadJob preloadJob;
     std::atomic<bool> preloadActive { false };
+    std::atomic<double> preloadProgress { 0.0 };
 
     // Guards the pending-modules list, which the queuing threads and the sample loading thread
     // both change.

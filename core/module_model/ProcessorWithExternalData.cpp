@@ -1,6 +1,7 @@
 #include "core/module_model/ProcessorWithExternalData.h"
 
 #include "core/controller/MainController.h"
+#include "resources/PooledAudioFileDataProvider.h"
 
 namespace quor
 {
@@ -75,6 +76,10 @@ ComplexDataUIBase::Ptr ProcessorWithExternalData::createAndInitDataObject (DataT
     {
         object->setGlobalUIUpdater (mainController->getGlobalUIUpdater());
         object->setUndoManager (&mainController->getMainUndoManager());
+
+        // Each slot gets a provider of its own, so that its root folder is its own too.
+        if (auto* audioFile = dynamic_cast<MultiChannelAudioBuffer*> (object.get()))
+            audioFile->setProvider (new PooledAudioFileDataProvider (mainController));
     }
 
     return object;

@@ -57,7 +57,9 @@ public:
     /** A new object of the type with its own defaults; none for `DataType::None`. */
     static ComplexDataUIBase::Ptr createDataObject (DataType type);
 
-    /** A new object bound to this holder's controller: its interface updater and undo manager. */
+    /** A new object bound to this holder's controller: its interface updater and undo manager,
+        and for an audio file a pooled data provider of its own.
+    */
     ComplexDataUIBase::Ptr createAndInitDataObject (DataType type);
 
     const juce::Array<LinkedData>& getLinkedData() const noexcept   { return linkedData; }

@@ -3,6 +3,8 @@
 #include "resources/ExpansionHandler.h"
 #include "resources/FrontendHandler.h"
 #include "resources/PoolCollection.h"
+#include "resources/SharedPoolBase.h"
+#include "sampler/ModulatorSamplerSoundPool.h"
 #include "TemporaryAppData.h"
 #include "TestController.h"
 #include "ThreadTestHelpers.h"
@@ -331,13 +333,7 @@ TEST (PoolCollection, HasAPoolOnlyForTheResourceKinds)
     auto* parent = &mc.getSampleManager().getProjectHandler();
     ASSERT_TRUE (mc.getExpansionHandler().isEnabled());
 
-    std::vector<int> created, destroyed;
-
-    auto collection = std::make_unique<quor::PoolCollection> (&mc, parent, [&] (quor::MainController* m, F* p, F::SubDirectories t)
-    {
-        created.push_back (t);
-        return std::make_unique<TestPool> (m, p, t, &destroyed);
-    });
+    const quor::PoolCollection collection (&mc, parent);
 
     for (const auto& [type, withExpansions, withoutExpansions] : cases)
     {
@@ -345,24 +341,29 @@ TEST (PoolCollection, HasAPoolOnlyForTheResourceKinds)
         EXPECT_EQ (quor::PoolCollection::hasPoolOfType (type, true), withExpansions);
         EXPECT_EQ (quor::PoolCollection::hasPoolOfType (type, false), withoutExpansions);
 
-        auto* pool = dynamic_cast<TestPool*> (collection->getPool (type));
+        auto* pool = collection.getPool (type);
         ASSERT_EQ (pool != nullptr, withExpansions);
 
         if (pool != nullptr)
         {
-            EXPECT_EQ (pool->type, type);
             EXPECT_EQ (pool->getParentHandler(), parent);
             EXPECT_EQ (pool->getMainController(), &mc);
             EXPECT_EQ (pool->isUsingSharedCache(), type == F::Images);
+            EXPECT_NE (pool->getDataProvider(), nullptr);
         }
     }
 
-    const std::vector<int> kinds { F::AudioFiles, F::Images, F::SampleMaps, F::MidiFiles, F::Samples, F::AdditionalSourceCode };
-    EXPECT_EQ (created, kinds);
-    EXPECT_EQ (collection->getParentHandler(), parent);
+    EXPECT_EQ (collection.getAudioFilePool(), dynamic_cast<quor::AudioSampleBufferPool*> (collection.getPool (F::AudioFiles)));
+    EXPECT_EQ (collection.getImagePool(), dynamic_cast<quor::ImagePool*> (collection.getPool (F::Images)));
+    EXPECT_EQ (collection.getSampleMapPool(), dynamic_cast<quor::SampleMapPool*> (collection.getPool (F::SampleMaps)));
+    EXPECT_EQ (collection.getMidiFilePool(), dynamic_cast<quor::MidiFilePool*> (collection.getPool (F::MidiFiles)));
+    EXPECT_EQ (collection.getTextPool(), dynamic_cast<quor::AdditionalDataPool*> (collection.getPool (F::AdditionalSourceCode)));
+    EXPECT_EQ (collection.getSamplerSoundPool(), dynamic_cast<quor::ModulatorSamplerSoundPool*> (collection.getPool (F::Samples)));
+    EXPECT_EQ (collection.getParentHandler(), parent);
+    EXPECT_EQ (collection.getImagePool()->getFileTypeName().toString(), "Images/");
 
-    collection.reset();
-    EXPECT_EQ (destroyed, kinds);
+    // The project's own collection is made before the expansion handler exists.
+    EXPECT_EQ (parent->getPoolCollection()->getTextPool(), nullptr);
 }
 
 TEST (PoolCollection, AudioFilePoolUsesTheSharedCacheOnlyOnAudioUnitExtensions)
@@ -378,10 +379,7 @@ TEST (PoolCollection, AudioFilePoolUsesTheSharedCacheOnlyOnAudioUnitExtensions)
         SCOPED_TRACE (device);
         quor::DeviceType::setCurrentDeviceType (device);
 
-        const quor::PoolCollection collection (&mc, nullptr, [] (quor::MainController* m, F* p, F::SubDirectories t)
-        {
-            return std::make_unique<TestPool> (m, p, t);
-        });
+        const quor::PoolCollection collection (&mc, nullptr);
 
         EXPECT_EQ (collection.getPool (F::AudioFiles)->isUsingSharedCache(), quor::DeviceType::isAUv3());
         EXPECT_TRUE (collection.getPool (F::Images)->isUsingSharedCache());

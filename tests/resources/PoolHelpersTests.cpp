@@ -152,7 +152,7 @@ TEST (PoolReference, EmbeddedItemKeepsItsIdAndPoolAndMatchesTheResolvedReference
 {
     quor::test::TemporaryAppData appData;
     quor::test::TestController mc;
-    quor::AudioSampleBufferPool pool { &mc, nullptr };
+    quor::AudioSampleBufferPool pool { &mc, nullptr, FileHandlerBase::AudioFiles };
 
     const Reference embedded (&pool, "{PROJECT_FOLDER}logo.png", FileHandlerBase::Images);
 

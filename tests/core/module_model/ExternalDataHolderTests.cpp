@@ -471,16 +471,19 @@ TEST_F (ExternalDataHolderTest, SliderPackModuleHoldsItsSliderPacks)
 /** Loads "len:<n>" as one channel of n samples and counts its loads. */
 struct LengthProvider : public quor::MultiChannelAudioBuffer::DataProvider
 {
-    bool loadFile (const juce::String& reference, LoadResult& result) override
+    SampleReference::Ptr loadFile (const juce::String& reference) override
     {
         if (! reference.startsWith ("len:"))
-            return false;
+            return nullptr;
 
         ++loads;
-        result.audio.setSize (1, reference.fromFirstOccurrenceOf ("len:", false, false).getIntValue());
-        result.sampleRate = 44100.0;
-        return true;
+        SampleReference::Ptr result (new SampleReference (true, reference));
+        result->buffer.setSize (1, reference.fromFirstOccurrenceOf ("len:", false, false).getIntValue());
+        result->sampleRate = 44100.0;
+        return result;
     }
+
+    juce::String parseFileReference (const juce::String&) override  { return {}; }
 
     int loads = 0;
 };
@@ -494,7 +497,7 @@ struct AudioSampleProcessorTest : public ExternalDataHolderTest
 
     quor::MultiChannelAudioBuffer& audio() { return *module.getAudioFile (0); }
 
-    quor::AudioSampleBufferPool pool { &mc, nullptr };
+    quor::AudioSampleBufferPool pool { &mc, nullptr, quor::FileHandlerBase::AudioFiles };
     quor::AudioSampleProcessor module { &mc, &pool };
     juce::ReferenceCountedObjectPtr<LengthProvider> provider { new LengthProvider() };
 };
@@ -537,7 +540,7 @@ TEST_F (AudioSampleProcessorTest, RestoresTheReferenceAndClampsTheRanges)
         { "len:1000", 300, 200, 0, 0, "len:1000", { 300, 300 }, { 300, 300 } },
         { "len:1000", 100, 600, 700, 650, "len:1000", { 100, 600 }, { 600, 600 } },
         { "len:1000", -50, 600, -20, 500, "len:1000", { 0, 600 }, { 0, 500 } },
-        { "missing", 100, 600, 200, 500, "", { 0, 0 }, { 0, 0 } },
+        { "missing", 100, 600, 200, 500, "missing", { 0, 0 }, { 0, 0 } },
     };
 
     for (const auto& c : cases)
