@@ -511,17 +511,17 @@ void ExpansionHandler::broadcastLogMessage (const juce::String& message, bool is
 }
 
 //==============================================================================
-void ExpansionHandler::archiveStatus (const juce::String& text)
+void ExpansionHandler::statusMessage (const juce::String& text)
 {
     getMainController()->getSampleManager().setPreloadMessage (text);
     broadcastLogMessage (text, false);
 }
 
-void ExpansionHandler::archiveDetail (const juce::String&)
+void ExpansionHandler::detailMessage (const juce::String&)
 {
 }
 
-void ExpansionHandler::archiveError (const juce::String& text)
+void ExpansionHandler::criticalError (const juce::String& text)
 {
     broadcastLogMessage (text, true);
 }
@@ -590,20 +590,20 @@ bool ExpansionHandler::runInstallation (const juce::File& targetFolder, const ju
 
     callListeners ([&] (Listener& l) { l.expansionInstallStarted (targetFolder, resourceFile, sampleDirectory); });
 
-    qlac::QlacArchiver::ExitRequest exitRequest;
+    qlac::QlacArchiver::StopRequest stopRequest;
 
     if (auto* thread = juce::Thread::getCurrentThread())
-        exitRequest = [thread] { return thread->threadShouldExit(); };
+        stopRequest = [thread] { return thread->threadShouldExit(); };
     else
-        exitRequest = [mc] { return mc->getJavascriptThreadPool().threadShouldExit(); };
+        stopRequest = [mc] { return mc->getJavascriptThreadPool().threadShouldExit(); };
 
-    // The stand-in extractor writes plain doubles; the sample manager's value is read by other
-    // threads, so it gets the result through its setter.
+    // The extractor writes plain doubles; the sample manager's value is read by other threads,
+    // so it gets the result through its setter.
     double preloadProgress = 0.0;
     double partProgress = 0.0;
 
-    qlac::QlacArchiver::ExtractionData request;
-    request.option = 2;
+    qlac::QlacArchiver::ExtractionOptions request;
+    request.overwriteMode = qlac::QlacArchiver::ForceOverwrite;
     request.supportFullDynamics = installFullDynamics;
     request.sourceFile = resourceFile;
     request.targetDirectory = sampleDirectory;
@@ -611,13 +611,13 @@ bool ExpansionHandler::runInstallation (const juce::File& targetFolder, const ju
     request.partProgress = &partProgress;
     request.totalProgress = &installProgress;
 
-    qlac::QlacArchiver archiver (this, exitRequest);
-    const auto extraction = archiver.extractSampleData (request);
+    qlac::QlacArchiver archiver (this, stopRequest);
+    const auto extracted = archiver.extractSampleData (request);
     sampleManager.setPreloadProgress (preloadProgress);
 
-    if (extraction.failed())
+    if (! extracted)
     {
-        // The error itself reached the listeners through archiveError.
+        // An error itself reached the listeners through criticalError.
         callListeners ([] (Listener& l) { l.expansionInstalled (nullptr); });
         return false;
     }

@@ -209,9 +209,9 @@ public:
     Notifier& getNotifier() noexcept                        { return notifier; }
 
     //==============================================================================
-    void archiveStatus (const juce::String& text) override;
-    void archiveDetail (const juce::String& text) override;
-    void archiveError (const juce::String& text) override;
+    void statusMessage (const juce::String& text) override;
+    void detailMessage (const juce::String& text) override;
+    void criticalError (const juce::String& text) override;
 
 private:
     class InstallJob;

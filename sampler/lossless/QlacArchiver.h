@@ -7,19 +7,25 @@
 namespace qlac
 {
 
-/** The reader of the system's sample archives (".qr1" files), as far as this build supports
-    them: it reads the metadata block at the start of an archive and hands the archive's header
-    to the expansion installation. The sample payload is not decoded yet, so extracting writes
-    the header and no samples.
+/** Unpacks a sample archive (a ".qr1" file, continued in ".qr2", ".qr3", ... part files): its
+    metadata, its header file ("header.dat"), its additional files and its monolith sample files,
+    which the archive stores as FLAC and the extraction writes in the system's lossless format.
 
-    Archive metadata block, at the start of the file: a 32-bit little-endian flag 0 (begin of
-    metadata), a zero-terminated UTF-8 JSON text, a 32-bit little-endian flag 1 (end of
-    metadata).
+    Layout (integers little-endian; a flag is a 32-bit `Flag`, a length 64 bits, a string UTF-8
+    up to a zero byte): BeginMetadata, the metadata JSON string, EndMetadata; optionally
+    BeginHeaderFile, length, bytes, EndHeaderFile; any number of BeginAdditionalFile, length,
+    name, bytes, EndAdditionalFile; any number of monolith entries (BeginName, name, EndName,
+    BeginTime, ISO 8601 time, EndTime, BeginMonolithLength, length, EndMonolithLength,
+    BeginMonolith, FLAC bytes, EndMonolith, where SplitMonolith ends a piece that the next part
+    file continues with BeginMonolithLength, length, EndMonolithLength, ResumeMonolith, bytes);
+    then EndOfArchive.
 
-    One archiver per extraction, owned by whoever extracts (the expansion handler during an
-    installation). It runs on the calling thread (the sample loading thread in the product) and
-    tells its listener from there; the static metadata reader may be used on any thread but the
-    audio thread.
+    This build has no lossless writer yet, so a monolith entry that is to be written fails the
+    extraction with a write error; archives without monoliths extract completely.
+
+    Made on the stack of the thread that extracts (a worker thread), which it polls for a stop
+    request; its listener is told on that thread. The static metadata readers may be used on any
+    thread but the audio thread.
 */
 class QlacArchiver
 {
@@ -30,45 +36,90 @@ public:
     public:
         virtual ~Listener() = default;
 
-        /** What the extraction is doing now. */
-        virtual void archiveStatus (const juce::String& text) = 0;
+        /** A short status line for the user. */
+        virtual void statusMessage (const juce::String& message) = 0;
 
-        /** A finer detail of the current step. */
-        virtual void archiveDetail (const juce::String& text) = 0;
+        /** A line for the extraction log. */
+        virtual void detailMessage (const juce::String& message) = 0;
 
-        /** Why the extraction failed. */
-        virtual void archiveError (const juce::String& text) = 0;
+        /** An error that ends the extraction. */
+        virtual void criticalError (const juce::String& message) = 0;
     };
 
-    /** One extraction: what to read, where to write and where to report the progress (each
-        output may be null; each ends at 1 after a successful extraction).
-    */
-    struct ExtractionData
+    /** The section flags of an archive. */
+    enum Flag
     {
-        int option = 0;
+        BeginMetadata = 0,
+        EndMetadata,
+        BeginName,
+        EndName,
+        BeginTime,
+        EndTime,
+        BeginMonolithLength,
+        EndMonolithLength,
+        BeginMonolith,
+        EndMonolith,
+        SplitMonolith,
+        ResumeMonolith,
+        EndOfArchive,
+        BeginHeaderFile,
+        EndHeaderFile,
+        BeginAdditionalFile,
+        EndAdditionalFile,
+        numFlags
+    };
+
+    /** What happens to monolith files that exist already. */
+    enum OverwriteMode
+    {
+        OverwriteIfNewer = 0,
+        LeaveExistingFiles,
+        ForceOverwrite
+    };
+
+    /** One extraction. The progress values are written on the extracting thread and may be
+        polled by an interface; each may be null.
+    */
+    struct ExtractionOptions
+    {
+        int overwriteMode = OverwriteIfNewer;
         bool supportFullDynamics = false;
         juce::File sourceFile;
         juce::File targetDirectory;
         double* progress = nullptr;
         double* partProgress = nullptr;
         double* totalProgress = nullptr;
+        bool skipDecoding = false;
     };
 
-    /** Answers whether the thread that the extraction watches was asked to exit. */
-    using ExitRequest = std::function<bool()>;
+    /** Answers whether the extracting thread was asked to stop. */
+    using StopRequest = std::function<bool()>;
 
-    /** The listener may be null; an empty exit request never asks to stop. */
-    QlacArchiver (Listener* listenerToUse, ExitRequest threadShouldExit);
+    /** The listener may be null; an empty stop request never asks to stop. */
+    QlacArchiver (Listener* listenerToUse, StopRequest threadShouldExit);
 
-    /** Reads the archive's metadata block and writes its JSON text as "header.dat" into the
-        target folder (created when missing). A malformed block, a header that cannot be written
-        or an exit request of the watched thread fails the extraction: the listener gets
-        `archiveError` and the result carries the same text.
+    /** Runs the whole extraction on the calling thread; true when the archive was read to its
+        end without an error or a stop request.
     */
-    juce::Result extractSampleData (const ExtractionData& data);
+    bool extractSampleData (const ExtractionOptions& options);
 
-    /** Reads the metadata block at the stream's position: on success the JSON text and its
-        parsed value; otherwise a failure saying what is wrong, and both outputs are left empty.
+    /** Reads one flag and logs its name. */
+    int readFlag (juce::InputStream& input);
+
+    /** Logs the expected flag's name, then reads one flag and tells whether it was that one; a
+        null stream gives false.
+    */
+    static bool checkFlag (Listener* listener, juce::InputStream* input, int expectedFlag);
+
+    /** The part file of the archive with the index ("Piano.qr1", 2 gives "Piano.qr2"). */
+    juce::File getPartFile (const juce::File& archive, int partIndex) const;
+
+    /** The name of a flag in the extraction log; "Undefined" for flags without one. */
+    static juce::String getFlagName (int flag);
+
+    /** Reads the metadata block at the stream's position: BeginMetadata, the JSON string and
+        EndMetadata. On success the text and its parsed value; otherwise a failure saying what is
+        wrong, and both outputs are empty.
     */
     static juce::Result readMetadataBlock (juce::InputStream& input, juce::String& jsonText, juce::var& metadata);
 
@@ -80,12 +131,25 @@ public:
     /** The name of the extracted header file. */
     static constexpr const char* headerFileName = "header.dat";
 
+    /** The last flag read; 17 before the first one. */
+    int getCurrentFlag() const noexcept      { return currentFlag; }
+
 private:
-    juce::Result fail (const juce::String& text);
-    bool shouldExit() const;
+    enum class EntryResult { ok, failed };
+
+    bool fail (const juce::String& criticalMessage);
+    bool shouldStop() const;
+    void status (const juce::String& message);
+    void detail (const juce::String& message);
+
+    static bool copyBytes (juce::InputStream& input, juce::OutputStream& output, juce::int64 numBytes);
+    static bool skipBytes (juce::InputStream& input, juce::int64 numBytes);
+    bool extractFile (juce::InputStream& input, const juce::File& target, juce::int64 numBytes);
+    EntryResult extractMonolith (std::unique_ptr<juce::InputStream>& input, const ExtractionOptions& options, int& partIndex, int numParts);
 
     Listener* listener;
-    ExitRequest exitRequest;
+    StopRequest stopRequest;
+    int currentFlag = 17;
 
     JUCE_DECLARE_NON_COPYABLE (QlacArchiver)
 };

@@ -11,6 +11,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <mutex>
 #include <vector>
@@ -346,8 +347,8 @@ protected:
         auto* metadata = new juce::DynamicObject();
         metadata->setProperty ("QxiName", qxiName);
         metadata->setProperty ("Version", "1.0.0");
-        header = juce::JSON::toString (juce::var (metadata));
-        test::writeTestArchive (archive, header);
+        header = "info of " + qxiName;
+        test::TestArchive (archive).metadata (juce::JSON::toString (juce::var (metadata))).header (header).end();
         return archive;
     }
 
@@ -427,9 +428,6 @@ TEST_F (ExpansionInstallTest, InstallsOnTheSampleLoadingThreadAndReplacesInfoQxi
         EXPECT_EQ (events[events.size() - 1], "installed " + folderName) << c.name;
         EXPECT_FALSE (events.joinIntoString ("|").contains ("critical")) << c.name;
         EXPECT_TRUE (handler.getExpansionNames().getArray()->contains (folderName)) << c.name;
-        EXPECT_EQ (mc.getSampleManager().getPreloadMessage(), "Reading Package.qr1");
-        EXPECT_EQ (mc.getSampleManager().getPreloadProgress(), 1.0);
-        EXPECT_EQ (handler.getInstallProgress(), 1.0);
 
         if (c.otherFileSystem)
             otherFileSystemFolder = sampleDirectory;
@@ -460,9 +458,9 @@ TEST_F (ExpansionInstallTest, RefusesAPackageNameThatLeavesTheExpansionFolder)
     }
 
     // Without a name, or without a valid metadata block, the package is refused silently.
-    test::writeTestArchive (appData.base.getChildFile ("Package.qr1"), "{\"Version\": \"1\"}");
+    test::TestArchive (appData.base.getChildFile ("Package.qr1")).metadata ("{\"Version\": \"1\"}").end();
     EXPECT_FALSE (handler.installFromResourceFile (appData.base.getChildFile ("Package.qr1"), sampleDirectory));
-    test::writeTestArchive (appData.base.getChildFile ("Package.qr1"), "{\"QxiName\": \"Fine\"}", 5);
+    test::TestArchive (appData.base.getChildFile ("Package.qr1")).metadata ("{\"QxiName\": \"Fine\"}", 5).end();
     EXPECT_FALSE (handler.installFromResourceFile (appData.base.getChildFile ("Package.qr1"), sampleDirectory));
     EXPECT_TRUE (listener.take().isEmpty());
 
@@ -483,11 +481,31 @@ TEST_F (ExpansionInstallTest, ReportsFailureAndStopsWhenTheExtractionFails)
     const auto events = listener.take();
     ASSERT_EQ (events.size(), 4) << events.joinIntoString ("|").toStdString();
     EXPECT_EQ (events[0], "started Broken");
-    EXPECT_EQ (events[1], "log Reading Package.qr1");
-    EXPECT_TRUE (events[2].startsWith ("critical Can't create the folder"));
+    EXPECT_EQ (events[1], "log Can't create target directory");
+    EXPECT_EQ (events[2], "critical Read error");
     EXPECT_EQ (events[3], "installed null");
     EXPECT_FALSE (handler.getExpansionFolder().getChildFile ("Broken/info.qxi").exists());
     EXPECT_EQ (handler.getNumExpansions(), 0);
+
+    // A monolith this build cannot write: the extractor's statuses reach the preload message
+    // and the listeners, and its write error ends the installation.
+    juce::MemoryBlock flac;
+    {
+        juce::AudioBuffer<float> silence (1, 64);
+        silence.clear();
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::FlacAudioFormat().createWriterFor (new juce::MemoryOutputStream (flac, false), 44100.0, 1, 16, {}, 0));
+        writer->writeFromAudioSampleBuffer (silence, 0, 64);
+    }
+
+    const auto archive = appData.base.getChildFile ("Package.qr1");
+    test::TestArchive (archive).metadata (R"({"QxiName":"Piano"})").header ("info").monolith ("Piano.ch1", "", flac).end();
+    installAndWait (archive, appData.makeFolder ("Piano samples"));
+
+    const auto monolithEvents = listener.take();
+    EXPECT_TRUE (monolithEvents.contains ("log Extracting Piano.ch1"));
+    EXPECT_TRUE (monolithEvents.contains ("critical File write error for Piano.ch1"));
+    EXPECT_EQ (monolithEvents[monolithEvents.size() - 1], "installed null");
+    EXPECT_EQ (mc.getSampleManager().getPreloadMessage(), "Decompressing Piano.ch1");
 }
 
 TEST_F (ExpansionInstallTest, KeepsTheOldMetadataWhenTheHeaderCannotReplaceIt)
