@@ -2,6 +2,7 @@
 
 #include "core/module_model/Processor.h"
 #include "modules/modulators/EnvelopeModulators.h"
+#include "modules/modulators/SimpleEnvelope.h"
 #include "modules/modulators/TimeVariantModulators.h"
 #include "modules/modulators/VoiceStartModulators.h"
 

@@ -24,12 +24,6 @@ void PartialEnvelopeModulator::addVoiceStartChain (const juce::String& chainId)
 }
 
 //==============================================================================
-SimpleEnvelope::SimpleEnvelope (MainController* mc, const juce::String& id, int voiceCount, Mode m)
-    : PartialEnvelopeModulator (mc, id, voiceCount, m)
-{
-    addVoiceStartChain ("Attack Time Modulation");
-}
-
 AhdsrEnvelope::AhdsrEnvelope (MainController* mc, const juce::String& id, int voiceCount, Mode m)
     : PartialEnvelopeModulator (mc, id, voiceCount, m)
 {

@@ -2,6 +2,7 @@
 
 #include "core/modulation/BufferedChain.h"
 #include "core/module_model/LookupTableProcessor.h"
+#include "modules/modulators/SimpleEnvelope.h"
 
 #include <memory>
 
@@ -12,7 +13,8 @@ namespace quor
     voice count, mode, and the table envelope's times), their voice-start internal chains, and the
     x-axis texts of their tables. Their attributes and curves belong to the modulator modules;
     until then each holds the neutral value 1 and plays no voice. Built on the message thread;
-    blocks computed on the audio thread.
+    blocks computed on the audio thread. (`SimpleEnvelope` is complete in its own header, included
+    above so that this header still names every envelope type.)
 */
 class PartialEnvelopeModulator : public EnvelopeModulator
 {
@@ -38,15 +40,6 @@ protected:
 
 private:
     juce::OwnedArray<ModulatorChain> madeChains;
-};
-
-/** Internal chain "Attack Time Modulation". */
-class SimpleEnvelope : public PartialEnvelopeModulator
-{
-public:
-    SimpleEnvelope (MainController* mc, const juce::String& id, int voiceCount, Mode m);
-    juce::Identifier getType() const override                       { return "SimpleEnvelope"; }
-    juce::String getDescription() const override                    { return "Simple Envelope"; }
 };
 
 /** Five voice-start chains in `GainMode`: "Attack Time", "Attack Level", "Decay Time",

@@ -5,8 +5,11 @@
 #include "modules/sound_generators/GlobalModulatorContainer.h"
 #include "modules/sound_generators/MacroModulationSource.h"
 #include "modules/sound_generators/ModulatorSynthGroup.h"
+#include "modules/sound_generators/NoiseSynth.h"
 #include "modules/sound_generators/SendContainer.h"
-#include "modules/sound_generators/SimpleGenerators.h"
+#include "modules/sound_generators/SilentSynth.h"
+#include "modules/sound_generators/SineSynth.h"
+#include "modules/sound_generators/WaveSynth.h"
 #include "modules/sound_generators/WavetableSynth.h"
 #include "sampler/ModulatorSampler.h"
 #include "scripting/processors/JavascriptSynthesiser.h"
@@ -75,7 +78,7 @@ const std::vector<CreationCase>& creationTable()
           {}, 4, "KillFadeTime", false, false, 0b1100, false, false },
         { 4, isA<WaveSynth>, isA<WaveSynthVoice>, isA<WaveSound>,
           { { "Mix Modulation", G }, { "Osc2 Pitch Modulation", P } }, 17, "HardSync", true, true, 0, false, false },
-        { 5, isA<NoiseSynth>, isA<NoiseVoice>, isA<NoiseSound>, {}, 4, "KillFadeTime", true, true, 0, false, false },
+        { 5, isA<NoiseSynth>, isA<NoiseVoice>, isA<NoiseSound>, {}, 4, "KillFadeTime", true, true, 0, false, true },
         { 6, isA<WavetableSynth>, isA<WavetableSynthVoice>, nullptr,
           { { "Table Index", G }, { "Table Index Bipolar", Pan } }, 8, "RefreshMipmap", true, true, 0, false, false },
         { 7, isA<AudioLooper>, isA<AudioLooperVoice>, isA<AudioLooperSound>, {}, 10, "Reversed", true, true, 0, false, false },
