@@ -151,7 +151,7 @@ SampleThreadPool::Job::~Job()
 struct SampleThreadPool::State
 {
     juce::CriticalSection lock;
-    JobQueue pendingJobs;
+    JobQueue urgentJobs, pendingJobs;
     std::atomic<Job*> currentlyRunningJob { nullptr };
 
     // Wakes the idle thread. Signalling is an atomic increment plus, only when the thread
@@ -175,10 +175,24 @@ void SampleThreadPool::addJob (Job* job)
 {
     jassert (job != nullptr);
 
-    job->queued.exchange (true);
+    job->queued.fetch_add (1);
 
     if (state->pendingJobs.push (juce::WeakReference<Job> (job)))
         state->wakeUp.signal();
+    else
+        job->queued.fetch_sub (1);
+}
+
+void SampleThreadPool::addJobFirst (Job* job)
+{
+    jassert (job != nullptr);
+
+    job->queued.fetch_add (1);
+
+    if (state->urgentJobs.push (juce::WeakReference<Job> (job)))
+        state->wakeUp.signal();
+    else
+        job->queued.fetch_sub (1);
 }
 
 void SampleThreadPool::clearPendingTasks()
@@ -187,11 +201,11 @@ void SampleThreadPool::clearPendingTasks()
 
     juce::WeakReference<Job> entry;
 
-    while (state->pendingJobs.pop (entry))
+    while (state->urgentJobs.pop (entry) || state->pendingJobs.pop (entry))
     {
         if (auto* job = entry.get())
         {
-            job->queued.exchange (false);
+            job->queued.fetch_sub (1);
             job->stopRequested.exchange (true);
         }
     }
@@ -225,7 +239,7 @@ void SampleThreadPool::run()
 
             juce::WeakReference<Job> entry;
 
-            if (state->pendingJobs.pop (entry))
+            if (state->urgentJobs.pop (entry) || state->pendingJobs.pop (entry))
             {
                 if (auto* job = entry.get())
                 {
@@ -244,7 +258,7 @@ void SampleThreadPool::run()
                     }
                     else if (status == Job::Status::Finished)
                     {
-                        job->queued.exchange (false);
+                        job->queued.fetch_sub (1);
                     }
 
                     state->currentlyRunningJob.exchange (nullptr);

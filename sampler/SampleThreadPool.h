@@ -12,13 +12,15 @@ namespace quor
     runs: the read-ahead of streaming voices, the release of file handles, the controller's
     preload and its deferred calls.
 
-    It is one thread, not a pool: jobs run one after another in the order in which they were
-    queued, each under the pool's lock. One exists per plug-in instance, owned by the controller's
-    sample manager; the thread starts in the constructor and is joined by `stop` or the destructor.
+    It is one thread, not a pool: jobs run one after another, each under the pool's lock; those
+    added with `addJobFirst` go before all others, and each kind runs in the order in which it was
+    queued. One exists per plug-in instance, owned by the controller's sample manager; the thread
+    starts in the constructor and is joined by `stop` or the destructor.
 
-    `addJob` may be called from any thread, the audio thread included: it takes no lock and
-    allocates only when its preallocated queue (18 blocks of 512 entries) must grow, or when a
-    thread queues its very first job. `clearPendingTasks` waits for a running job to return.
+    `addJob` and `addJobFirst` may be called from any thread, the audio thread included: they
+    take no lock and allocate only when the preallocated queues (18 blocks of 512 entries each)
+    must grow, or when a thread queues its very first job. `clearPendingTasks` waits for a
+    running job to return.
 */
 class SampleThreadPool : public juce::Thread
 {
@@ -46,7 +48,10 @@ public:
 
         const juce::String& getName() const noexcept       { return jobName; }
 
-        bool isQueued() const noexcept                     { return queued.load(); }
+        /** True while the job waits in the queue or runs from it. A job added again while it
+            runs stays queued after that run.
+        */
+        bool isQueued() const noexcept                     { return queued.load() > 0; }
         bool isRunning() const noexcept                    { return running.load(); }
 
         /** Set by `clearPendingTasks` for every job it takes out of the queue; jobs poll it. */
@@ -62,7 +67,8 @@ public:
     private:
         friend class SampleThreadPool;
 
-        std::atomic<bool> queued { false };
+        // How many queue entries refer to the job, the one being run included.
+        std::atomic<int> queued { 0 };
         std::atomic<bool> running { false };
         std::atomic<bool> stopRequested { false };
         std::atomic<SampleThreadPool*> pool { nullptr };
@@ -83,8 +89,14 @@ public:
     */
     void addJob (Job* job);
 
-    /** Takes every waiting job out of the queue; each still alive reads not queued, with its stop
-        request set. Waits for a running job to return first.
+    /** Like `addJob`, but the job runs before every job that waits in the ordinary queue (after
+        the running one, and after jobs added with this call before it). Nothing waiting is
+        dropped.
+    */
+    void addJobFirst (Job* job);
+
+    /** Takes every waiting job out of both queues; each still alive loses its queued mark and
+        gets its stop request set. Waits for a running job to return first.
     */
     void clearPendingTasks();
 

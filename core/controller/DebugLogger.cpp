@@ -2,10 +2,12 @@
 
 #include "core/controller/ApplicationDataFolders.h"
 #include "core/controller/DebugLoggerMessages.h"
+#include "core/controller/MainController.h"
 #include "core/controller/PendingRecordQueue.h"
 #include "core/controller/ProjectInfo.h"
 #include "core/module_model/Processor.h"
 #include "core/runtime/QuorEvent.h"
+#include "modules/sound_generators/ModulatorSynthChain.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -547,8 +549,11 @@ void DebugLogger::logPerformanceWarning (const PerformanceData& measurement) noe
     w.module = measurement.module;
     w.location = measurement.location;
 
-    // The active voice count of the root synth chain goes here once the controller has a module tree.
-    w.voiceAmount = 0;
+    // The voices of the tree that the measured module belongs to, read without a lock: the
+    // audio thread that renders them is the usual caller.
+    auto* mc = measurement.module != nullptr ? measurement.module->getMainController() : owner;
+    auto* root = mc != nullptr ? mc->getMainSynthChain() : nullptr;
+    w.voiceAmount = root != nullptr ? root->getNumActiveVoices() : 0;
     w.timeCopy = w.time;
     w.measurement = measurement;
     addPerformanceWarning (w);

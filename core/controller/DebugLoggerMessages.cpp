@@ -1,5 +1,7 @@
 #include "core/controller/DebugLoggerMessages.h"
 
+#include "core/module_model/Processor.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 namespace quor
@@ -34,7 +36,8 @@ juce::String DebugLogger::Message::getLocationLine() const
 {
     juce::String s ("- Location: `");
 
-    // The module's id and "::" go first while the module lives, once `Processor` has an id.
+    if (auto* m = module.get())
+        s << m->getId() << "::";
 
     if (! id.isNull())
         s << id.toString() << "::";

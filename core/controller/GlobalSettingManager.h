@@ -22,8 +22,20 @@ public:
     int getVoiceAmountMultiplier() const noexcept           { return voiceAmountMultiplier.load(); }
     void setVoiceAmountMultiplier (int newMultiplier) noexcept { voiceAmountMultiplier.store (newMultiplier); }
 
+    /** A tempo chosen by the end user, in beats per minute, that overrides the host's; -1 when
+        none is chosen. The block processing reads it on the audio thread.
+    */
+    double getGlobalTempo() const noexcept                  { return globalTempo.load(); }
+    void setGlobalTempo (double newTempo) noexcept          { globalTempo.store (newTempo); }
+
+    /** What the main controller binds when it is prepared, so that it reads the value without
+        casting on every block.
+    */
+    const std::atomic<double>& getGlobalTempoValue() const noexcept { return globalTempo; }
+
 private:
     std::atomic<int> voiceAmountMultiplier { 2 };
+    std::atomic<double> globalTempo { -1.0 };
 };
 
 } // namespace quor

@@ -14,6 +14,7 @@
 #include "core/controller/SampleManager.h"
 #include "core/controller/ThreadPriority.h"
 #include "core/runtime/EventIdHandler.h"
+#include "core/runtime/LambdaBroadcaster.h"
 #include "core/runtime/MasterClock.h"
 #include "core/runtime/PooledUIUpdater.h"
 #include "core/runtime/dispatch/RootObject.h"
@@ -58,6 +59,8 @@ MainController::MainController()
       processorHandler (std::make_unique<dispatch::library::ProcessorHandler> (*rootDispatcher)),
       customAutomationSourceManager (std::make_unique<dispatch::library::CustomAutomationSourceManager> (*rootDispatcher)),
       bypassHandler (std::make_unique<PluginBypassHandler> (this, globalUIUpdater.get())),
+      specBroadcaster (std::make_unique<LambdaBroadcaster<double, int>>()),
+      blockSizeBroadcaster (std::make_unique<LambdaBroadcaster<int>>()),
       controlUndoManager (std::make_unique<juce::UndoManager> (30000, 30)),
       javascriptThreadPool (std::make_unique<JavascriptThreadPool> (this)),
       blockChunker (std::make_unique<BlockChunker> (this)),
@@ -187,6 +190,30 @@ bool MainController::isTempoListenerRegistered (TempoListener* listener) const
 {
     const juce::ScopedLock sl (processLock);
     return listener != nullptr && tempoListeners.contains (listener);
+}
+
+void MainController::addMusicalUpdateListener (TempoListener* listener)
+{
+    if (listener == nullptr)
+        return;
+
+    const juce::ScopedLock sl (processLock);
+
+    if (! musicalUpdateListeners.contains (listener))
+        musicalUpdateListeners.add (listener);
+}
+
+void MainController::removeMusicalUpdateListener (TempoListener* listener)
+{
+    const juce::ScopedLock sl (processLock);
+
+    for (int i = musicalUpdateListeners.size(); --i >= 0;)
+    {
+        auto* registered = musicalUpdateListeners.getReference (i).get();
+
+        if (listener != nullptr ? registered == listener : registered == nullptr)
+            musicalUpdateListeners.remove (i);
+    }
 }
 
 void MainController::timerCallback()

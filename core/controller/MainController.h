@@ -5,6 +5,7 @@
 #include "core/controller/SimpleReadWriteLock.h"
 #include "core/midi/TempoListener.h"
 #include "core/runtime/EventBuffer.h"
+#include "core/runtime/MasterClock.h"
 #include "dsp_graph/core/NodePropertyRegistry.h"
 #include "scripting/api/NeuralNetwork.h"
 #include "ui/complex_data/MultiChannelAudioBuffer.h"
@@ -30,6 +31,8 @@ namespace juce
 namespace quor
 {
 
+template <typename... Ps> class LambdaBroadcaster;
+
 class AutoSaver;
 class ControlledObject;
 class CustomKeyboardState;
@@ -38,7 +41,6 @@ class EventIdHandler;
 class ExpansionHandler;
 class GlobalQuorLookAndFeel;
 class JavascriptThreadPool;
-class MasterClock;
 class MidiControllerAutomationHandler;
 class ModuleStateManager;
 class ModulatorSynthChain;
@@ -198,7 +200,9 @@ public:
             uptime.store (uptime.load() + numSamples / rate);
     }
 
-    /** The host tempo in beats per minute; 0 or less when the host gives none. Any thread. */
+    /** The tempo in force in beats per minute: the host's, the end user's global tempo or 120.
+        Any thread.
+    */
     double getBpm() const noexcept                                      { return bpm.load(); }
 
     /** Registers the listener once for tempo, transport and resync callbacks; held weakly.
@@ -211,6 +215,108 @@ public:
 
     /** Whether the listener is registered for tempo callbacks. Any thread but the audio thread. */
     bool isTempoListenerRegistered (TempoListener* listener) const;
+
+    /** Registers the listener once for beat and grid callbacks; held weakly. Nothing is called on
+        it here. Takes the audio lock, so not on the audio thread.
+    */
+    void addMusicalUpdateListener (TempoListener* listener);
+
+    /** Unregisters the listener under the audio lock; null removes the entries whose listener
+        is gone.
+    */
+    void removeMusicalUpdateListener (TempoListener* listener);
+
+    //==============================================================================
+    /** The entry for every host block: it cuts the block into chunks and processes each. */
+    BlockChunker& getBlockChunker() noexcept                            { return *blockChunker; }
+
+    PluginBypassHandler& getPluginBypassHandler() noexcept              { return *bypassHandler; }
+
+    /** Derives every size and rate of the block path from the host's rate and block size,
+        re-prepares the module tree and announces new specifications on the console. A rate or
+        block size that is not positive is ignored. Called by the frontend's prepare, after a
+        change of the oversampling factor and after a new maximum block size; not on the audio
+        thread.
+    */
+    void prepareToPlay (double sampleRate, int blockSize);
+
+    /** Chooses the oversampling factor for the minimum processing rate and, when it or the
+        channel count changed, hands the rebuild of the oversampler to the sample loading thread.
+        @returns true when a rebuild was handed on.
+    */
+    bool refreshOversampling();
+
+    /** Sizes the working buffer used when the root chain has more than two channels; it never
+        shrinks. Not on the audio thread; takes the audio lock.
+    */
+    void updateMultiChannelBuffer (int numChannels);
+
+    /** Renders one chunk, no longer than the chunk limit: kill-state fades, transport and
+        tempo, the module tree and the outgoing MIDI. Audio thread only (or the offline render
+        thread); never allocates or waits.
+    */
+    void processChunk (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midiMessages);
+
+    /** Stores the upper bound of one processing call (held to 16 ... 512) and prepares again
+        when the host has prepared. Not on the audio thread.
+    */
+    void setMaximumBlockSize (int newBlockSize);
+    int getMaximumBlockSize() const noexcept                            { return maximumBlockSize; }
+
+    /** Stores the lowest internal sample rate wanted (held to 1 ... 384000) and returns whether
+        that starts a change of the oversampling. Not on the audio thread.
+    */
+    bool setMinimumSamplerate (double newMinimumRate);
+    double getMinimumSamplerate() const noexcept                        { return minimumSamplerate; }
+
+    int getOversamplingFactor() const noexcept                          { return oversamplingFactor; }
+
+    /** The largest host block that is processed in one piece; 0 before the first preparation. */
+    int getChunkLimit() const noexcept                                  { return juce::jmin (maximumBlockSize.load(), hostBlockSize.load()); }
+
+    /** The block size and sample rate of the last preparation, at the host's rate. */
+    int getOriginalBufferSize() const noexcept                          { return hostBlockSize; }
+    double getOriginalSamplerate() const noexcept                       { return hostSampleRate; }
+
+    /** The largest chunk and the rate at which the module tree runs (host values times the
+        oversampling factor); -1 before the first preparation.
+    */
+    int getProcessingBlockSize() const noexcept                         { return processingBlockSize.load(); }
+    double getProcessingSampleRate() const noexcept                     { return processingSampleRate; }
+
+    /** The position in host samples of the chunk being processed inside its host block. */
+    int getChunkOffset() const noexcept                                 { return chunkOffset; }
+
+    /** The load of the last chunks in percent of the block duration (peak with decay). */
+    float getCpuUsage() const noexcept                                  { return cpuUsage.load(); }
+
+    /** The host block size copied when the last chunk started to render, and that start in
+        seconds of the high-resolution clock.
+    */
+    int getMeasuredBlockSize() const noexcept                           { return measuredBlockSize.load(); }
+    double getBlockStartTime() const noexcept                           { return blockStartTime.load(); }
+
+    /** True when called on the audio thread inside the rendering of a chunk. */
+    bool isInsideAudioRendering() const noexcept
+    {
+        return inRender.load() && renderThread.load() == juce::Thread::getCurrentThreadId();
+    }
+
+    /** Whether the transport of the last chunk played. Any thread. */
+    bool isPlaying() const noexcept                                     { return playing.load(); }
+
+    /** The transport of the last chunk. Audio thread. */
+    const juce::AudioPlayHead::CurrentPositionInfo& getLastPosInfo() const noexcept { return lastPosInfo; }
+
+    const juce::AudioSampleBuffer& getMultiChannelBuffer() const noexcept { return multiChannelBuffer; }
+
+    /** Sends the processing sample rate and block size after each preparation. */
+    LambdaBroadcaster<double, int>& getSpecBroadcaster() noexcept       { return *specBroadcaster; }
+
+    /** Sends the length of an incoming chunk whenever it differs from the last one, on the
+        audio thread.
+    */
+    LambdaBroadcaster<int>& getBlockSizeBroadcaster() noexcept          { return *blockSizeBroadcaster; }
 
     /** The factor by which sound generators multiply their read increment at note start. */
     double getGlobalPitchFactor() const noexcept                        { return globalPitchFactor.load(); }
@@ -226,6 +332,13 @@ private:
     friend class ScopedSoftBypassDisabler;
 
     void timerCallback() override;
+
+    // Steps of `processChunk`; audio thread, under the audio lock.
+    void processTransport (int numSamples);
+    void updateTempo (double hostTempo, double positionTempo);
+    void notifyTempoListeners (const juce::AudioPlayHead::CurrentPositionInfo& newPosition, const MasterClock::GridInfo& grid);
+    void renderModuleTree (juce::AudioSampleBuffer& buffer, int numSamples);
+    void sendOutgoingMidi (juce::MidiBuffer& midiMessages, int numSamples);
 
     /** Appends a weak reference to the object; called by its constructor. */
     void registerControlledObject (ControlledObject* object);
@@ -246,6 +359,8 @@ private:
     std::unique_ptr<dispatch::library::ProcessorHandler> processorHandler;
     std::unique_ptr<dispatch::library::CustomAutomationSourceManager> customAutomationSourceManager;
     std::unique_ptr<PluginBypassHandler> bypassHandler;
+    std::unique_ptr<LambdaBroadcaster<double, int>> specBroadcaster;
+    std::unique_ptr<LambdaBroadcaster<int>> blockSizeBroadcaster;
 
     struct PreviewState
     {
@@ -279,8 +394,9 @@ private:
 
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
     double minimumSamplerate = 0.0;
-    int maximumBlockSize = 512, oversamplingFactor = 1, hostBlockSize = 0;
-    double hostSampleRate = 0.0;
+    // Written by the preparation, read by the audio thread.
+    std::atomic<int> maximumBlockSize { 512 }, oversamplingFactor { 1 }, hostBlockSize { 0 };
+    std::atomic<double> hostSampleRate { 0.0 };
     juce::Array<CustomTypeface> customTypefaces;
     CustomTypeface defaultFont;
     juce::ValueTree embeddedFonts { "CustomFonts" };
@@ -294,10 +410,11 @@ private:
     std::unique_ptr<MidiControllerAutomationHandler> midiAutomationHandler;
     std::unique_ptr<KillStateHandler> killStateHandler;
     std::atomic<int> processingBlockSize { -1 };
-    int measuredBlockSize = 0, lastBlockSize = 0;
+    std::atomic<int> measuredBlockSize { 0 };
+    int lastBlockSize = 0;
     juce::AudioPlayHead::CurrentPositionInfo lastPosInfo;
-    double noGlobalTempo = -1.0;
-    double* globalTempo = &noGlobalTempo;
+    std::atomic<double> noGlobalTempo { -1.0 };
+    const std::atomic<double>* globalTempo = &noGlobalTempo;   // the end user's tempo once prepared
     int chunkOffset = 0;
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
     std::unique_ptr<GlobalQuorLookAndFeel> mainLookAndFeel;
@@ -311,11 +428,13 @@ private:
     std::atomic<juce::Thread::ThreadID> renderThread { nullptr };
     std::atomic<double> bpm { 120.0 };
     std::atomic<double> globalPitchFactor { 1.0 };
-    juce::Array<juce::WeakReference<TempoListener>> tempoListeners;   // changed under processLock
+    juce::Array<juce::WeakReference<TempoListener>> tempoListeners;          // changed under processLock
+    juce::Array<juce::WeakReference<TempoListener>> musicalUpdateListeners;  // changed under processLock
     std::atomic<bool> playing { false };
     bool unsavedChanges = false;
     NeuralNetwork::Holder neuralNetworks;
-    double processingSampleRate = -1.0, blockStartTime = 0.0;
+    std::atomic<double> processingSampleRate { -1.0 };
+    std::atomic<double> blockStartTime { 0.0 };
     dravix::NodePropertyRegistry::Handle nodePropertyRegistry;
 
     JUCE_DECLARE_NON_COPYABLE (MainController)

@@ -2,22 +2,67 @@
 
 #include "core/controller/MainController.h"
 
+#include <juce_events/juce_events.h>
+
 namespace quor
 {
 
-/** Tells the interface when modules were added to or removed from the module tree. Owned by the
-    main controller; message thread.
+class Processor;
+
+/** Tells the interface when the module tree was cleared or rebuilt.
+
+    Owned by the main controller. A change may be sent from any thread but the audio thread; the
+    listeners are always told on the message thread, at once when the sender is the message
+    thread and asks for it, otherwise through the asynchronous update. Only one change is kept
+    pending: a second send before the update runs replaces the first.
 */
-class MainController::ProcessorChangeHandler
+class MainController::ProcessorChangeHandler : private juce::AsyncUpdater
 {
 public:
+    /** What happened to the tree. */
+    enum class EventType : int
+    {
+        ProcessorsRebuilt = 2,      // the tree was cleared or rebuilt
+        TreeAboutToBeCleared = 3,   // the tree is about to be cleared
+        Nothing = 4                 // no change pending
+    };
+
+    /** Held weakly, so a listener need not remove itself. Called on the message thread. */
+    class Listener
+    {
+    public:
+        virtual ~Listener();
+
+        virtual void processorListChanged (Processor* module, EventType type) = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
+    };
+
     explicit ProcessorChangeHandler (MainController* mainController) : mc (mainController) {}
-    virtual ~ProcessorChangeHandler() = default;
+    ~ProcessorChangeHandler() override;
 
     MainController* getMainController() const noexcept   { return mc; }
 
+    /** Keeps the module and type as the pending change and tells the listeners: at once when
+        `synchronous` is set and the caller is the message thread, otherwise on the message
+        thread soon.
+    */
+    void sendProcessorChangeMessage (Processor* module, EventType type, bool synchronous);
+
+    /** Any thread; adding a listener twice keeps one entry. */
+    void addProcessorChangeListener (Listener* l);
+    void removeProcessorChangeListener (Listener* l);
+
 private:
+    void handleAsyncUpdate() override;
+
     MainController* mc;
+    // Written by the sender, read and reset by the notification on the message thread.
+    std::atomic<Processor*> pendingModule { nullptr };
+    std::atomic<int> pendingType { (int) EventType::Nothing };
+    juce::CriticalSection listenerLock;
+    juce::Array<juce::WeakReference<Listener>> listeners;
 
     JUCE_DECLARE_NON_COPYABLE (ProcessorChangeHandler)
 };

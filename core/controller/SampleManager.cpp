@@ -1,8 +1,12 @@
 #include "core/controller/SampleManager.h"
 
+#include "core/controller/DebugLogger.h"
 #include "core/controller/KillStateHandler.h"
 #include "core/module_model/Processor.h"
+#include "core/module_model/ProcessorIterator.h"
+#include "modules/sound_generators/ModulatorSynthChain.h"
 #include "resources/FrontendHandler.h"
+#include "sampler/ModulatorSampler.h"
 
 namespace quor
 {
@@ -10,6 +14,32 @@ namespace quor
 namespace
 {
     constexpr int firstStopTimeoutMs = 5000;
+    constexpr int secondStopTimeoutMs = 2000;
+    constexpr int listenerIntervalMs = 30;
+}
+
+//==============================================================================
+MainController::SampleManager::PreloadListener::~PreloadListener()
+{
+    masterReference.clear();
+}
+
+//==============================================================================
+MainController::SampleManager::PreloadListenerUpdater::PreloadListenerUpdater (SampleManager& owner)
+    : sampleManager (owner)
+{
+    startTimer (listenerIntervalMs);
+}
+
+MainController::SampleManager::PreloadListenerUpdater::~PreloadListenerUpdater()
+{
+    stopTimer();
+}
+
+void MainController::SampleManager::PreloadListenerUpdater::timerCallback()
+{
+    if (pending.exchange (false))
+        sampleManager.sendPreloadStateToListeners();
 }
 
 //==============================================================================
@@ -31,6 +61,44 @@ bool MainController::SampleManager::PreloadJob::shouldStop() const noexcept
 
 SampleThreadPool::Job::Status MainController::SampleManager::PreloadJob::runJob()
 {
+    // A run that a caller queued just as the previous one cleared the flag sets it again.
+    sampleManager.setPreloadActive (true);
+
+    bool handedOver = false;
+
+    for (;;)
+    {
+        runQueuedCalls();
+
+        if (shouldStop())
+            break;
+
+        // Whoever queues a call after this exchange queues the job again; a call that came in
+        // before it is still in the queue, and this run takes it unless another caller has
+        // already queued the job for it.
+        sampleManager.jobScheduled.exchange (false);
+
+        if (sampleManager.deferredCalls.getNumApprox() == 0)
+            break;
+
+        if (sampleManager.jobScheduled.exchange (true))
+        {
+            handedOver = true;
+            break;
+        }
+    }
+
+    progress = 0.0;
+
+    // The run queued meanwhile goes on preloading.
+    if (! handedOver)
+        sampleManager.setPreloadActive (false);
+
+    return Status::Finished;
+}
+
+void MainController::SampleManager::PreloadJob::runQueuedCalls()
+{
     using ReturnStatus = MultithreadedQueueHelpers::ReturnStatus;
 
     auto& killStateHandler = mc->getKillStateHandler();
@@ -50,18 +118,18 @@ SampleThreadPool::Job::Status MainController::SampleManager::PreloadJob::runJob(
         });
 
         sampleManager.removePendingModule (call.work.getModule());
-        sampleManager.numQueuedCalls.fetch_sub (1);
 
-        if (shouldStop() || status == SafeFunctionCall::Status::cancelled)
-            return ReturnStatus::AbortDraining;
+        // A cancelled call must not hold up the calls behind it: they keep the voices silent
+        // until they have run.
+        if (status == SafeFunctionCall::Status::cancelled)
+        {
+            auto* module = call.work.getModule();
+            mc->getDebugLogger().logMessage ("A call on the sample loading thread was cancelled"
+                                             + (module != nullptr ? " (" + module->getId() + ")" : juce::String()));
+        }
 
-        return ReturnStatus::ContinueDraining;
+        return shouldStop() ? ReturnStatus::AbortDraining : ReturnStatus::ContinueDraining;
     });
-
-    progress = 0.0;
-    sampleManager.setPreloadActive (false);
-
-    return Status::Finished;
 }
 
 //==============================================================================
@@ -77,6 +145,14 @@ MainController::SampleManager::~SampleManager()
 {
     preloadJob.requestStop();
     samplePool->stop (firstStopTimeoutMs);
+
+    {
+        const juce::ScopedLock sl (preloadListenerLock);
+        preloadListeners.clear();
+    }
+
+    preloadJob.requestStop();
+    samplePool->stop (secondStopTimeoutMs);
 
     deferredCalls.callForEveryElementInQueue ([] (DeferredCall&)
     {
@@ -98,17 +174,17 @@ void MainController::SampleManager::killVoicesAndCall (Processor* module, const 
     }
 
     deferredCalls.push (std::move (call));
-    const auto numCallsBefore = numQueuedCalls.fetch_add (1);
 
     setPreloadActive (true);
 
-    if (numCallsBefore != 0 && (preloadJob.isQueued() || preloadJob.isRunning()))
+    if (jobScheduled.exchange (true))
         return;
 
-    // Kill calls run before any sample loading that waits in the pool.
-    samplePool->clearPendingTasks();
-    preloadJob.clearStopRequest();
-    samplePool->addJob (&preloadJob);
+    // Kill calls run before any sample loading that waits in the pool, which stays queued.
+    if (! samplePool->threadShouldExit())
+        preloadJob.clearStopRequest();
+
+    samplePool->addJobFirst (&preloadJob);
 }
 
 bool MainController::SampleManager::hasPendingFunction (Processor* module) const
@@ -136,6 +212,98 @@ void MainController::SampleManager::removePendingModule (Processor* module)
     }
 }
 
+//==============================================================================
+void MainController::SampleManager::setDiskMode (int mode)
+{
+    const bool doubled = mode == 1;
+
+    if (doubledPreload.exchange (doubled) == doubled)
+        return;
+
+    auto* root = mc->getMainSynthChain();
+
+    if (root == nullptr)
+        return;
+
+    const int multiplier = doubled ? 2 : 1;
+    Processor::Iterator<ModulatorSampler> it (root);
+
+    while (auto* sampler = it.getNextProcessor())
+    {
+        if (sampler->getPreloadMultiplier() == multiplier)
+            continue;
+
+        sampler->setPreloadMultiplier (multiplier);
+
+        const bool hasSounds = sampler->getNumSounds() > 0;
+        const bool deferred = isPreloadDeferred();
+
+        if (hasSounds && deferred)
+            sampler->markPreloadSizesForRefresh();
+
+        // The sounds may be playing: they are only touched with the voices killed.
+        sampler->killAllVoicesAndCall ([hasSounds, deferred] (ModulatorSampler& s)
+        {
+            {
+                const juce::ScopedLock sl (s.getSamplerLock());
+                const auto soundPreloadSize = s.getPreloadMultiplier() * s.getPreloadSize();
+                const auto lazy = s.isUsingLazyLoading();
+
+                for (int i = 0; i < s.getNumSounds(); ++i)
+                {
+                    auto* sound = s.getSound (i);
+                    sound->resetPreloadState();
+                    sound->setPreloadSize (soundPreloadSize);
+                    sound->setPlayFromPurger (lazy);
+                }
+            }
+
+            if (hasSounds && ! deferred)
+                s.refreshPreloadSizes();
+
+            s.refreshMemoryUsage();
+        });
+    }
+}
+
+//==============================================================================
+void MainController::SampleManager::addPreloadListener (PreloadListener* l)
+{
+    const juce::ScopedLock sl (preloadListenerLock);
+
+    for (const auto& existing : preloadListeners)
+        if (existing.get() == l)
+            return;
+
+    preloadListeners.add (l);
+}
+
+void MainController::SampleManager::removePreloadListener (PreloadListener* l)
+{
+    const juce::ScopedLock sl (preloadListenerLock);
+
+    for (int i = preloadListeners.size(); --i >= 0;)
+        if (preloadListeners.getReference (i).get() == l)
+            preloadListeners.remove (i);
+}
+
+void MainController::SampleManager::sendPreloadStateToListeners()
+{
+    juce::Array<juce::WeakReference<PreloadListener>> listeners;
+
+    {
+        const juce::ScopedLock sl (preloadListenerLock);
+        listeners = preloadListeners;
+    }
+
+    const auto isActive = preloadActive.load();
+
+    for (auto& l : listeners)
+        if (auto* listener = l.get())
+            listener->preloadStateChanged (isActive);
+}
+
+//==============================================================================
 juce::String MainController::SampleManager::getPreloadMessage() const
 {
     const juce::SpinLock::ScopedLockType sl (preloadMessageLock);
@@ -150,7 +318,8 @@ void MainController::SampleManager::setPreloadMessage (const juce::String& messa
 
 void MainController::SampleManager::setPreloadActive (bool shouldBeActive) noexcept
 {
-    preloadActive.exchange (shouldBeActive);
+    if (preloadActive.exchange (shouldBeActive) != shouldBeActive)
+        listenerUpdater.triggerUpdate();
 }
 
 } // namespace quor

@@ -2,6 +2,7 @@
 
 #include "core/controller/LockHelpers.h"
 #include "core/controller/MainController.h"
+#include "core/controller/ScopedGlitchDetector.h"
 #include "core/modulation/ModulatorChain.h"
 #include "core/module_model/RoutableProcessor.h"
 #include "modules/sound_generators/ModulatorSynth.h"
@@ -269,6 +270,8 @@ void EffectProcessorChain::renderVoice (int voiceIndex, juce::AudioSampleBuffer&
     if (isBypassed())
         return;
 
+    const ScopedGlitchDetector glitchDetector (getParentProcessor(), DebugLogger::Location::VoiceEffectRendering);
+
     for (auto* v : voiceEffects)
         if (! v->isBypassed())
             v->renderVoice (voiceIndex, voiceBuffer, startSample, numSamples);
@@ -294,9 +297,13 @@ void EffectProcessorChain::renderMasterEffects (juce::AudioSampleBuffer& buffer)
     if (isBypassed())
         return;
 
-    for (auto* m : masterEffects)
-        if (m->getSoftBypassState() != MasterEffectProcessor::SoftBypassState::SoftBypassed)
-            m->renderWholeBuffer (buffer);
+    {
+        const ScopedGlitchDetector glitchDetector (getParentProcessor(), DebugLogger::Location::MasterEffectRendering);
+
+        for (auto* m : masterEffects)
+            if (m->getSoftBypassState() != MasterEffectProcessor::SoftBypassState::SoftBypassed)
+                m->renderWholeBuffer (buffer);
+    }
 
     const auto old = tailCountdown.load();
     const auto now = old - buffer.getNumSamples();

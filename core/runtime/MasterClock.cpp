@@ -184,4 +184,121 @@ MasterClock::GridInfo MasterClock::processAndCheckGrid (int numSamples, const ju
     return info;
 }
 
+//==============================================================================
+void MasterClock::setLastTempo (double newTempo) noexcept
+{
+    lastTempo = newTempo;
+
+    if (gridEnabled.load())
+        samplesPerGridStep = computeSamplesPerGridStep (newTempo);
+}
+
+juce::AudioPlayHead::CurrentPositionInfo MasterClock::createInternalPosition() const noexcept
+{
+    juce::AudioPlayHead::CurrentPositionInfo p;
+
+    const auto tempo = lastTempo.load();
+    const auto samples = uptime.load();
+    const auto rate = sampleRate.load();
+
+    p.bpm = tempo;
+    p.timeSigNumerator = 4;
+    p.timeSigDenominator = 4;
+    p.timeInSamples = samples;
+    p.isPlaying = currentState.load() != Stopped;
+
+    const auto milliseconds = rate > 0.0 ? truncateToRange<juce::int64> ((double) samples * 1000.0 / rate) : 0;
+    const auto quarterInMilliseconds = (float) (60.0 / (tempo == 0.0 ? 120.0 : tempo))
+                                     * TempoSyncer::getTempoFactor (TempoSyncer::defaultTempoIndex) * 1000.0f;
+
+    p.ppqPosition = (double) ((float) milliseconds / quarterInMilliseconds);
+    return p;
+}
+
+MasterClock::GridInfo MasterClock::synchroniseWithHost (int numSamples, const juce::AudioPlayHead::CurrentPositionInfo& hostPosition) noexcept
+{
+    GridInfo info;
+
+    const auto mode = syncMode.load();
+
+    if (mode == Inactive)
+        return info;
+
+    const auto gridOn = gridEnabled.load();
+    const auto gridLength = (double) TempoSyncer::getTempoFactor (gridTempoIndex.load());
+    const auto shouldPlay = hostPosition.isPlaying;
+
+    if (shouldPlay != (currentState.load() == PlayingWithHost))
+    {
+        startOffset = 0;
+
+        int newState = PlayingWithHost;
+
+        if (! shouldPlay)
+            newState = (internalClockStarted.load() && ! stopOnExternalStop.load()) ? PlayingInternally : Stopped;
+
+        requestedState = newState;
+
+        if (mode == PreferExternal && currentState.load() == PlayingInternally && newState == PlayingWithHost)
+        {
+            info.change = true;
+            info.firstGridEvent = true;
+            info.gridIndex = 0;
+        }
+
+        currentState = newState;
+
+        if (newState == PlayingWithHost && gridOn)
+        {
+            if (std::abs (std::fmod (hostPosition.ppqPosition, gridLength)) <= 0.1)
+            {
+                info.change = true;
+                info.firstGridEvent = true;
+                info.timestamp = 0;
+                info.gridIndex = truncateToRange<int> (std::round (hostPosition.ppqPosition / gridLength));
+                gridSyncRequested = false;
+            }
+            else
+            {
+                gridSyncRequested = true;
+            }
+        }
+    }
+
+    const auto rate = sampleRate.load();
+    const auto secondsPerQuarter = TempoSyncer::getSecondsPerQuarter (hostPosition.bpm);
+    const auto newUptime = truncateToRange<juce::int64> (secondsPerQuarter * rate * hostPosition.ppqPosition);
+    const auto oldUptime = uptime.load();
+    uptime = newUptime;
+
+    if (newUptime < oldUptime || newUptime >= oldUptime + 3 * (juce::int64) blockSize.load())
+    {
+        if (! hostPosition.isPlaying)
+            return info;
+
+        info.resync = true;
+    }
+
+    if (! hostPosition.isPlaying || ! gridOn || gridLength <= 0.0)
+        return info;
+
+    const auto stepIndex = truncateToRange<int> ((numSamples / (secondsPerQuarter * rate) + hostPosition.ppqPosition) / gridLength);
+
+    if (stepIndex == truncateToRange<int> (hostPosition.ppqPosition / gridLength))
+        return info;
+
+    const auto tempo = lastTempo.load();
+    const auto lastSecondsPerQuarter = tempo == 0.0 ? 0.5 : 60.0 / tempo;
+    const auto offset = (float) rate * (float) lastSecondsPerQuarter * (float) (stepIndex * gridLength - hostPosition.ppqPosition);
+
+    info.change = true;
+    info.gridIndex = stepIndex;
+    info.timestamp = toBlockTimestamp (truncateToRange<int> ((double) offset), numSamples);
+
+    if (gridSyncRequested.exchange (false))
+        info.firstGridEvent = true;
+
+    return info;
+}
+
 } // namespace quor

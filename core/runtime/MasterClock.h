@@ -124,6 +124,33 @@ public:
     GridInfo processAndCheckGrid (int numSamples, const juce::AudioPlayHead::CurrentPositionInfo& position) noexcept;
 
     //==============================================================================
+    // Used by the controller's block processing on the audio thread; none of these allocates,
+    // locks or throws.
+
+    /** Follows the host's transport for one block in the external modes: starts or stops with
+        the host, takes the sample count from the host's musical position and reports a grid step
+        that falls inside the block. A jump of the position while the host plays is reported as a
+        resync. In "Inactive" mode nothing happens.
+    */
+    GridInfo synchroniseWithHost (int numSamples, const juce::AudioPlayHead::CurrentPositionInfo& hostPosition) noexcept;
+
+    /** The transport of the internal clock: its last tempo, 4/4, its sample count, whether it
+        plays and the quarter-note position derived from the sample count.
+    */
+    juce::AudioPlayHead::CurrentPositionInfo createInternalPosition() const noexcept;
+
+    /** Stores the tempo in force; with the grid on, the samples per grid step follow it. */
+    void setLastTempo (double newTempo) noexcept;
+
+    void setRequestedPlayState (int newState) noexcept                 { requestedState = newState; }
+
+    /** Whether the host played in the last block that the internal clock handled; the clock
+        stops a pending play request when the host stops.
+    */
+    bool wasHostPlaying() const noexcept                               { return hostWasPlaying; }
+    void setHostWasPlaying (bool wasPlaying) noexcept                  { hostWasPlaying = wasPlaying; }
+
+    //==============================================================================
     int getSyncMode() const noexcept                                   { return syncMode; }
     bool isGridEnabled() const noexcept                                { return gridEnabled; }
     int getGridTempoIndex() const noexcept                             { return gridTempoIndex; }
@@ -165,6 +192,7 @@ private:
     std::atomic<bool> gridSyncRequested { false };
     std::atomic<bool> internalClockStarted { false };
     std::atomic<bool> stopOnExternalStop { false };
+    std::atomic<bool> hostWasPlaying { false };
 
     static_assert (std::atomic<double>::is_always_lock_free && std::atomic<juce::int64>::is_always_lock_free,
                    "the audio thread reads the clock without locking");

@@ -2,6 +2,7 @@
 
 #include "core/controller/LockHelpers.h"
 #include "core/controller/MainController.h"
+#include "core/controller/ScopedGlitchDetector.h"
 #include "core/module_model/ModulatorSynthChainFactoryType.h"
 #include "core/module_model/ProcessorIterator.h"
 #include "resources/MidiControllerAutomationHandler.h"
@@ -196,6 +197,8 @@ void ModulatorSynthChain::renderNextBlock (juce::AudioSampleBuffer& buffer, cons
     if (isSoftBypassed())
         return;
 
+    const ScopedGlitchDetector glitchDetector (this, DebugLogger::Location::SynthChainRendering);
+
     const auto* events = &inputEvents;
 
     if (isMainSynthChain() && ! midiChannelFilter.allChannelsOn())
@@ -253,6 +256,10 @@ void ModulatorSynthChain::numSourceChannelsChanged()
         matchChildChannels (*s);
 
     ModulatorSynth::numSourceChannelsChanged();
+
+    // The controller renders a root with more than two channels through its own working buffer.
+    if (isMainSynthChain())
+        getMainController()->updateMultiChannelBuffer (getMatrix().getNumSourceChannels());
 }
 
 void ModulatorSynthChain::resetAllVoices()

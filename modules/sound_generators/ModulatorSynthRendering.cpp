@@ -5,6 +5,7 @@
 
 #include "core/controller/DebugLogger.h"
 #include "core/controller/KillStateHandler.h"
+#include "core/controller/ScopedGlitchDetector.h"
 #include "modules/sound_generators/ModulatorSynthChain.h"
 #include "modules/sound_generators/UniformVoiceHandler.h"
 #include "resources/MidiControllerAutomationHandler.h"
@@ -37,6 +38,8 @@ namespace
 //==============================================================================
 void ModulatorSynth::renderNextBlock (juce::AudioSampleBuffer& outputBuffer, const EventBuffer& inputEvents)
 {
+    const ScopedGlitchDetector glitchDetector (this, DebugLogger::Location::SynthRendering);
+
     const auto numSamples = outputBuffer.getNumSamples();
 
     clearInternalBuffer();
@@ -154,6 +157,8 @@ void ModulatorSynth::preprocessEventBuffer (const EventBuffer& inputEvents, int 
 
 void ModulatorSynth::addSynthTimerEvents (int timerIndex, int numSamples)
 {
+    const ScopedGlitchDetector glitchDetector (this, DebugLogger::Location::TimerCallback);
+
     auto& interval = timerIntervals[(size_t) timerIndex];
     auto& nextTime = nextTimerCallbackTimes[(size_t) timerIndex];
 
@@ -261,6 +266,8 @@ void ModulatorSynth::removePendingVoices() noexcept
 
 void ModulatorSynth::renderActiveVoices (int startSample, int numSamples)
 {
+    const ScopedGlitchDetector glitchDetector (this, DebugLogger::Location::SynthVoiceRendering);
+
     removePendingVoices();
 
     for (auto* v : activeVoices)
@@ -484,6 +491,8 @@ void ModulatorSynth::handlePitchFade (const QuorEvent& e)
 //==============================================================================
 void ModulatorSynth::handleNoteOnEvent (const QuorEvent& e)
 {
+    const ScopedGlitchDetector glitchDetector (this, DebugLogger::Location::NoteOnCallback);
+
     if (collectSoundsToBeStarted (e) == 0)
         return;
 

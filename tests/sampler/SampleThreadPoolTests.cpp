@@ -157,12 +157,13 @@ TEST_F (SampleThreadPoolTest, ClearingPendingTasksWaitsForTheRunningJobAndStopsT
         return Status::Finished;
     });
 
-    LoggingJob a (*this, "a"), b (*this, "b");
+    LoggingJob a (*this, "a"), b (*this, "b"), urgent (*this, "urgent");
 
     pool.addJob (&busy);
     ASSERT_TRUE (blockerStarted.wait());
     pool.addJob (&a);
     pool.addJob (&b);
+    pool.addJobFirst (&urgent);
 
     std::atomic<bool> busyWasDone { false };
 
@@ -175,7 +176,7 @@ TEST_F (SampleThreadPoolTest, ClearingPendingTasksWaitsForTheRunningJobAndStopsT
 
     EXPECT_TRUE (busyWasDone.load());
 
-    for (auto* job : { &a, &b })
+    for (auto* job : { &a, &b, &urgent })
     {
         EXPECT_FALSE (job->isQueued()) << job->getName();
         EXPECT_TRUE (job->isStopRequested()) << job->getName();
@@ -186,6 +187,60 @@ TEST_F (SampleThreadPoolTest, ClearingPendingTasksWaitsForTheRunningJobAndStopsT
     pool.addJob (&after);
     ASSERT_TRUE (waitUntil ([&] { return ! after.isQueued(); }));
     EXPECT_EQ (getRuns(), (std::vector<std::string> { "busy", "after" }));
+}
+
+TEST_F (SampleThreadPoolTest, JobsAddedFirstRunBeforeWaitingJobsWhichStillRun)
+{
+    auto blocker = makeBlocker();
+    LoggingJob a (*this, "a"), b (*this, "b"), first (*this, "first"), second (*this, "second");
+
+    pool.addJob (blocker.get());
+    ASSERT_TRUE (blockerStarted.wait());
+
+    pool.addJob (&a);
+    pool.addJob (&b);
+    pool.addJobFirst (&first);
+    pool.addJobFirst (&second);
+    release.open();
+
+    ASSERT_TRUE (waitUntil ([&] { return getRuns().size() == 5; }));
+    EXPECT_EQ (getRuns(), (std::vector<std::string> { "blocker", "first", "second", "a", "b" }));
+
+    for (auto* job : { &a, &b, &first, &second })
+    {
+        EXPECT_TRUE (waitUntil ([job] { return ! job->isQueued(); })) << job->getName();
+        EXPECT_FALSE (job->isStopRequested()) << job->getName();
+    }
+}
+
+TEST_F (SampleThreadPoolTest, JobAddedAgainWhileItRunsStaysQueuedUntilItsSecondRun)
+{
+    std::atomic<bool> queuedBetweenRuns { false };
+    int numRuns = 0;
+
+    LoggingJob between (*this, "between");
+    LoggingJob job (*this, "job", [&]
+    {
+        if (++numRuns == 1)
+        {
+            pool.addJob (&job);
+            pool.addJobFirst (&between);
+        }
+
+        return Status::Finished;
+    });
+
+    between.function = [&]
+    {
+        queuedBetweenRuns = job.isQueued() && ! job.isRunning();
+        return Status::Finished;
+    };
+
+    pool.addJob (&job);
+
+    ASSERT_TRUE (waitUntil ([&] { return getRuns().size() == 3 && ! job.isQueued(); }));
+    EXPECT_EQ (getRuns(), (std::vector<std::string> { "job", "between", "job" }));
+    EXPECT_TRUE (queuedBetweenRuns.load());
 }
 
 TEST (SampleThreadPoolStop, WaitsForARunningJobInsteadOfKillingIt)

@@ -1,6 +1,7 @@
 #include "core/controller/KillStateHandler.h"
 #include "core/controller/SampleManager.h"
 #include "core/module_model/Processor.h"
+#include "sampler/ModulatorSampler.h"
 #include "TestAudioThread.h"
 #include "TestController.h"
 #include "core/module_model/TestModules.h"
@@ -74,6 +75,7 @@ TEST_F (SampleManagerTest, ThreeCallsSilenceTheVoicesOnceAndRunInOrderOnTheSampl
         {
             EXPECT_EQ (p, module);
             EXPECT_EQ (handler.getCurrentThread(), MainController::KillStateHandler::TargetThread::SampleLoadingThread);
+            EXPECT_EQ (juce::Thread::getCurrentThread()->getThreadName(), "Sample Loading Thread");
             ranWithVoicesKilled.push_back (handler.getState() == State::VoicesKilled);
             record (p == &a ? "a" : p == &b ? "b" : "c");
             ++numCalls;
@@ -143,10 +145,14 @@ TEST_F (SampleManagerTest, CallsWithoutALiveModuleAreNotRunAndLeaveNoPendingEntr
     audio.stopRunning();
 }
 
-TEST_F (SampleManagerTest, CancelledCallLeavesLaterCallsQueuedUntilTheNextCall)
+TEST_F (SampleManagerTest, CancelledCallDoesNotHoldUpTheCallsBehindItNorLeaveTheAudioSilent)
 {
+    TestAudioThread audio (handler);
+    audio.processBlocks (1);
+    audio.startRunning();
+
     Gate release;
-    TestModule first { &mc, "first" }, second { &mc, "second" }, third { &mc, "third" };
+    TestModule first { &mc, "first" }, second { &mc, "second" };
 
     sampleManager.killVoicesAndCall (&first, [&] (Processor*)
     {
@@ -155,27 +161,19 @@ TEST_F (SampleManagerTest, CancelledCallLeavesLaterCallsQueuedUntilTheNextCall)
         return Status::cancelled;
     });
 
-    const auto recordName = [this] (const char* name)
-    {
-        return [this, name] (Processor*) { record (name); return Status::OK; };
-    };
-
-    sampleManager.killVoicesAndCall (&second, recordName ("second"));
+    sampleManager.killVoicesAndCall (&second, [&] (Processor*) { record ("second"); return Status::OK; });
     release.open();
 
-    ASSERT_TRUE (waitUntil ([&] { return ! getEvents().empty() && jobIsIdle(); }));
-    EXPECT_EQ (getEvents(), std::vector<std::string> { "first" });
-    EXPECT_TRUE (sampleManager.hasPendingFunction (&second));
-
-    sampleManager.killVoicesAndCall (&third, recordName ("third"));
-
-    ASSERT_TRUE (waitUntil ([&] { return getEvents().size() == 3 && jobIsIdle(); }));
-    EXPECT_EQ (getEvents(), (std::vector<std::string> { "first", "second", "third" }));
+    ASSERT_TRUE (waitUntil ([&] { return getEvents().size() == 2 && jobIsIdle(); }));
+    EXPECT_EQ (getEvents(), (std::vector<std::string> { "first", "second" }));
+    EXPECT_FALSE (sampleManager.hasPendingFunction (&first));
     EXPECT_FALSE (sampleManager.hasPendingFunction (&second));
-    EXPECT_FALSE (sampleManager.hasPendingFunction (&third));
+
+    EXPECT_TRUE (waitUntil ([&] { return handler.allTicketsFree() && audio.getTimeline().back() == State::Running; }));
+    audio.stopRunning();
 }
 
-TEST_F (SampleManagerTest, KillCallTakesWaitingSampleJobsOutOfThePoolAndRunsFirst)
+TEST_F (SampleManagerTest, KillCallRunsBeforeWaitingSampleJobsWithoutDroppingThem)
 {
     auto& pool = sampleManager.getSampleThreadPool();
     TestModule module { &mc, "module" };
@@ -187,7 +185,7 @@ TEST_F (SampleManagerTest, KillCallTakesWaitingSampleJobsOutOfThePoolAndRunsFirs
     });
 
     // A job that queues another job and then a kill call, as sample loading code on the sample
-    // thread might.
+    // thread might (an expansion installation waits in the pool the same way).
     quor::test::FunctionJob running ([&]
     {
         pool.addJob (&waiting);
@@ -198,10 +196,9 @@ TEST_F (SampleManagerTest, KillCallTakesWaitingSampleJobsOutOfThePoolAndRunsFirs
 
     pool.addJob (&running);
 
-    ASSERT_TRUE (waitUntil ([&] { return getEvents().size() == 2 && jobIsIdle() && ! running.isQueued(); }));
-    EXPECT_EQ (getEvents(), (std::vector<std::string> { "running job", "kill call" }));
-    EXPECT_FALSE (waiting.isQueued());
-    EXPECT_TRUE (waiting.isStopRequested());
+    ASSERT_TRUE (waitUntil ([&] { return getEvents().size() == 3 && jobIsIdle() && ! running.isQueued() && ! waiting.isQueued(); }));
+    EXPECT_EQ (getEvents(), (std::vector<std::string> { "running job", "kill call", "waiting job" }));
+    EXPECT_FALSE (waiting.isStopRequested());
 }
 
 TEST_F (SampleManagerTest, NoCallIsLostWhileManyThreadsQueueThemAsTheJobComesAndGoes)
@@ -265,6 +262,160 @@ TEST_F (SampleManagerTest, CallQueuedJustAsTheJobRunsDryStillRuns)
     }
 
     EXPECT_TRUE (waitUntil ([&] { return jobIsIdle(); }));
+}
+
+//==============================================================================
+/** Records every preload state it is told, on the thread that tells it. */
+struct RecordingPreloadListener : public MainController::SampleManager::PreloadListener
+{
+    void preloadStateChanged (bool isPreloading) override
+    {
+        states.push_back (isPreloading);
+        calledOnMessageThread = calledOnMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
+    }
+
+    std::vector<bool> states;
+    bool calledOnMessageThread = true;
+};
+
+TEST_F (SampleManagerTest, PreloadListenersHearStartAndEndOnceEachOnTheMessageThread)
+{
+    RecordingPreloadListener listener;
+    auto gone = std::make_unique<RecordingPreloadListener>();
+
+    sampleManager.addPreloadListener (&listener);
+    sampleManager.addPreloadListener (&listener);
+    sampleManager.addPreloadListener (gone.get());
+    gone.reset();
+
+    Gate release;
+    TestModule module { &mc, "module" };
+
+    sampleManager.killVoicesAndCall (&module, [&] (Processor*) { release.wait(); return Status::OK; });
+    sampleManager.killVoicesAndCall (&module, [&] (Processor*) { return Status::OK; });
+
+    ASSERT_TRUE (quor::test::pumpMessagesUntil ([&] { return ! listener.states.empty(); }));
+    release.open();
+    ASSERT_TRUE (quor::test::pumpMessagesUntil ([&] { return listener.states.size() >= 2 && jobIsIdle(); }));
+
+    // Two calls, one listener added twice and one destroyed without removing itself: one start
+    // and one end.
+    EXPECT_EQ (listener.states, (std::vector<bool> { true, false }));
+    EXPECT_TRUE (listener.calledOnMessageThread);
+
+    sampleManager.removePreloadListener (nullptr);
+    sampleManager.removePreloadListener (&listener);
+    sampleManager.killVoicesAndCall (&module, [&] (Processor*) { return Status::OK; });
+    ASSERT_TRUE (waitUntil ([&] { return jobIsIdle(); }));
+    quor::test::pumpMessagesFor (100);
+    EXPECT_EQ (listener.states.size(), 2u);
+}
+
+/** A module tree with two samplers, one of them with two sounds and lazy loading. */
+struct DiskModeTest : public ::testing::Test
+{
+    DiskModeTest()
+    {
+        mc.root = &root;
+        root.getHandler()->add (withSounds, nullptr);
+        root.getHandler()->add (withoutSounds, nullptr);
+
+        withSounds->setUseLazyLoading (true);
+
+        for (int i = 0; i < 2; ++i)
+            withSounds->addSound (std::make_unique<quor::ModulatorSamplerSound>());
+    }
+
+    ~DiskModeTest() override
+    {
+        mc.root = nullptr;
+        mc.setIsBeingDeleted();
+    }
+
+    /** The preload size of each sound, and whether its buffer is valid. */
+    std::vector<std::pair<int, bool>> sounds()
+    {
+        std::vector<std::pair<int, bool>> result;
+
+        for (int i = 0; i < withSounds->getNumSounds(); ++i)
+            result.emplace_back (withSounds->getSound (i)->getPreloadSize(), withSounds->getSound (i)->isPreloadValid());
+
+        return result;
+    }
+
+    static constexpr int single = quor::ModulatorSampler::defaultPreloadSize;
+
+    quor::test::ModuleTestController mc;
+    quor::test::TestRootChain root { &mc, "Root" };
+    quor::ModulatorSampler* withSounds = new quor::ModulatorSampler (&mc, "Sampler1", 4);
+    quor::ModulatorSampler* withoutSounds = new quor::ModulatorSampler (&mc, "Sampler2", 4);
+    MainController::SampleManager& sampleManager = mc.getSampleManager();
+};
+
+TEST_F (DiskModeTest, ModeOneDoublesThePreloadOfEverySamplerAndOtherModesMakeItSingle)
+{
+    struct Step
+    {
+        int mode;
+        int expectedMultiplier;
+    };
+
+    // Mode 2 counts as single; the repeated mode 1 finds nothing to do.
+    const Step steps[] = { { 1, 2 }, { 1, 2 }, { 2, 1 }, { 0, 1 }, { 1, 2 } };
+
+    for (const auto& step : steps)
+    {
+        sampleManager.setDiskMode (step.mode);
+        const auto size = step.expectedMultiplier * single;
+
+        EXPECT_EQ (sampleManager.isUsingDoubledPreload(), step.mode == 1) << step.mode;
+        EXPECT_EQ (withSounds->getPreloadMultiplier(), step.expectedMultiplier) << step.mode;
+        EXPECT_EQ (withoutSounds->getPreloadMultiplier(), step.expectedMultiplier) << step.mode;
+        EXPECT_EQ (sounds(), (std::vector<std::pair<int, bool>> (2, { size, true }))) << step.mode;
+        EXPECT_TRUE (withSounds->getSound (0)->hasPlayFromPurger());
+        EXPECT_EQ (withSounds->getMemoryUsage(), 2 * size * 2 * (juce::int64) sizeof (float)) << step.mode;
+        EXPECT_EQ (withoutSounds->getMemoryUsage(), 0);
+    }
+
+    // A repeated mode leaves a sampler alone even when it differs.
+    withoutSounds->setPreloadMultiplier (1);
+    sampleManager.setDiskMode (1);
+    EXPECT_EQ (withoutSounds->getPreloadMultiplier(), 1);
+}
+
+TEST_F (DiskModeTest, WhilePreloadingIsDeferredSamplersWithSoundsAreOnlyMarked)
+{
+    sampleManager.setPreloadDeferred (true);
+    sampleManager.setDiskMode (1);
+
+    EXPECT_TRUE (withSounds->isPreloadRefreshPending());
+    EXPECT_FALSE (withoutSounds->isPreloadRefreshPending());
+    EXPECT_EQ (withoutSounds->getPreloadMultiplier(), 2);
+
+    // The sizes are set, but the buffers wait for the next full preload pass.
+    EXPECT_EQ (sounds(), (std::vector<std::pair<int, bool>> (2, { 2 * single, false })));
+}
+
+TEST_F (DiskModeTest, SoundsOfPlayingSamplersChangeOnlyWithTheVoicesKilled)
+{
+    auto& handler = mc.getKillStateHandler();
+    TestAudioThread audio (handler);
+    audio.processBlocks (1);
+    audio.startRunning();
+
+    sampleManager.setDiskMode (1);
+
+    ASSERT_TRUE (waitUntil ([&] { return withSounds->getMemoryUsage() > 0 && withoutSounds->getPreloadMultiplier() == 2
+                                          && ! sampleManager.isPreloading(); }));
+    ASSERT_TRUE (waitUntil ([&] { return handler.allTicketsFree() && audio.getTimeline().back() == State::Running; }));
+    audio.stopRunning();
+
+    EXPECT_EQ (sounds(), (std::vector<std::pair<int, bool>> (2, { 2 * single, true })));
+
+    const auto timeline = audio.getTimeline();
+    ASSERT_GE (timeline.size(), 3u);
+    EXPECT_EQ (timeline[1], State::FadingOut);
+    EXPECT_EQ (timeline[2], State::VoicesKilled);
 }
 
 //==============================================================================
