@@ -128,6 +128,7 @@ public:
     ExpansionHandler* getExpansionHandlerIfCreated() noexcept           { return createdExpansionHandler; }
     CustomKeyboardState& getKeyboardState() noexcept                    { return *keyboardState; }
     GlobalAsyncModuleHandler& getGlobalAsyncModuleHandler() noexcept    { return *asyncModuleHandler; }
+    ProcessorChangeHandler& getProcessorChangeHandler() noexcept        { return *processorChangeHandler; }
     juce::UndoManager* getControlUndoManager() noexcept                 { return controlUndoManager.get(); }
     juce::UndoManager& getMainUndoManager() noexcept                    { return mainUndoManager; }
     juce::ApplicationCommandManager& getCommandManager() noexcept       { return *commandManager; }
@@ -225,6 +226,32 @@ public:
         is gone.
     */
     void removeMusicalUpdateListener (TempoListener* listener);
+
+    //==============================================================================
+    /** Replaces the whole module tree with the one stored in the tree: a "Processor" tree of
+        type "SynthChain" or an "extended_snippet" that holds one. A tree of another type is
+        ignored; an invalid tree is refused with a message and the current tree stays. Message
+        thread.
+    */
+    void loadModuleTreePreset (const juce::ValueTree& v);
+
+    /** Clears the controller and builds the tree from the preset on the sample loading thread
+        while the voices are silenced (at once on the calling thread before the first block). The
+        sample manager's preload message shows the progress. Any thread but the audio thread.
+    */
+    void loadPresetInternal (const juce::ValueTree& v);
+
+    /** Tears the module tree down to an empty root chain and resets every per-preset service,
+        on the sample loading thread with the voices silenced; at once on the calling thread
+        while the instance is being destroyed or before the first block. Any thread but the
+        audio thread.
+    */
+    void clearPreset();
+
+    /** Kills the voices of every sound generator through the kill-state handler. Any thread but
+        the audio thread.
+    */
+    void allNotesOff (bool immediately);
 
     //==============================================================================
     /** The entry for every host block: it cuts the block into chunks and processes each. */
@@ -332,6 +359,9 @@ private:
     friend class ScopedSoftBypassDisabler;
 
     void timerCallback() override;
+
+    /** The part of `clearPreset` that runs with the voices silenced. */
+    void resetPresetState();
 
     // Steps of `processChunk`; audio thread, under the audio lock.
     void processTransport (int numSamples);

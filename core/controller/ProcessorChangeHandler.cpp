@@ -17,8 +17,12 @@ MainController::ProcessorChangeHandler::~ProcessorChangeHandler()
 
 void MainController::ProcessorChangeHandler::sendProcessorChangeMessage (Processor* module, EventType type, bool synchronous)
 {
-    pendingModule.store (module);
-    pendingType.store ((int) type);
+    {
+        const juce::SpinLock::ScopedLockType sl (pendingLock);
+        pendingModule = module;
+        pendingType = type;
+        ++numSends;
+    }
 
     if (synchronous && juce::MessageManager::getInstance()->isThisTheMessageThread())
         handleAsyncUpdate();
@@ -51,12 +55,19 @@ void MainController::ProcessorChangeHandler::handleAsyncUpdate()
     // Listeners rebuild panels; the changes they cause must not go out one by one meanwhile.
     dispatch::RootObject::ScopedGlobalSuspender suspender (mc->getRootDispatcher(), "processor added / removed");
 
-    auto* module = pendingModule.load();
+    Processor* module = nullptr;
+    auto type = EventType::Nothing;
+    juce::uint32 sendsSeen = 0;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (pendingLock);
+        module = pendingModule;
+        type = pendingType;
+        sendsSeen = numSends;
+    }
 
     if (module == nullptr)
         return;
-
-    const auto type = (EventType) pendingType.load();
 
     {
         const juce::ScopedLock sl (listenerLock);
@@ -76,8 +87,14 @@ void MainController::ProcessorChangeHandler::handleAsyncUpdate()
         }
     }
 
-    pendingModule.store (nullptr);
-    pendingType.store ((int) EventType::Nothing);
+    const juce::SpinLock::ScopedLockType sl (pendingLock);
+
+    // A change sent meanwhile stays pending for the update it triggered.
+    if (numSends == sendsSeen)
+    {
+        pendingModule = nullptr;
+        pendingType = EventType::Nothing;
+    }
 }
 
 } // namespace quor

@@ -58,9 +58,14 @@ private:
     void handleAsyncUpdate() override;
 
     MainController* mc;
-    // Written by the sender, read and reset by the notification on the message thread.
-    std::atomic<Processor*> pendingModule { nullptr };
-    std::atomic<int> pendingType { (int) EventType::Nothing };
+
+    // The pending pair, written by senders on any thread and taken by the notification on the
+    // message thread. The count tells the notification whether a sender replaced the pair while
+    // the listeners were being told, so that the newer change is not wiped out.
+    juce::SpinLock pendingLock;
+    Processor* pendingModule = nullptr;
+    EventType pendingType = EventType::Nothing;
+    juce::uint32 numSends = 0;
     juce::CriticalSection listenerLock;
     juce::Array<juce::WeakReference<Listener>> listeners;
 

@@ -266,6 +266,27 @@ void MainController::SampleManager::setDiskMode (int mode)
     }
 }
 
+void MainController::SampleManager::preloadEverything()
+{
+    if (! preloadDeferred.exchange (false))
+        return;
+
+    mc->getKillStateHandler().checkThreadAccess();
+
+    auto* root = mc->getMainSynthChain();
+
+    if (root == nullptr)
+        return;
+
+    Processor::Iterator<ModulatorSampler> it (root);
+
+    while (auto* sampler = it.getNextProcessor())
+    {
+        if (sampler->isPreloadRefreshPending())
+            sampler->killAllVoicesAndCall ([] (ModulatorSampler& s) { s.refreshPreloadSizes(); });
+    }
+}
+
 //==============================================================================
 void MainController::SampleManager::addPreloadListener (PreloadListener* l)
 {

@@ -143,8 +143,21 @@ public:
     double getPreloadProgress() const noexcept                 { return preloadProgress.load(); }
     void setPreloadProgress (double newProgress) noexcept      { preloadProgress.store (newProgress); }
 
-    /** True from the first queued call until the preload job has run out of calls. */
+    /** True from the first queued call until the preload job has run out of calls, and while a
+        preset loads.
+    */
     bool isPreloading() const noexcept                         { return preloadActive.load(); }
+
+    /** Sets the preload-active flag; a change is told to the preload listeners on their next
+        tick. Any thread but the audio thread.
+    */
+    void setPreloadActive (bool shouldBeActive) noexcept;
+
+    /** The full preload pass that a preset load arms: when preloading is deferred, clears that
+        and refreshes, with their voices killed, the preloads of every sampler marked pending
+        meanwhile. Does nothing when preloading is not deferred. Any thread but the audio thread.
+    */
+    void preloadEverything();
 
     /** The host's non-realtime switch sets the wanted mode; the block processing applies it to
         the modules and records it as applied. Any thread.
@@ -169,7 +182,6 @@ private:
 
     static constexpr size_t deferredCallCapacity = 8192;
 
-    void setPreloadActive (bool shouldBeActive) noexcept;
     void removePendingModule (Processor* module);
     void sendPreloadStateToListeners();
 

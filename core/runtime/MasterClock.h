@@ -169,6 +169,26 @@ public:
     bool isInternalClockStarted() const noexcept                       { return internalClockStarted; }
     bool shouldStopInternalClockOnExternalStop() const noexcept        { return stopOnExternalStop; }
 
+    /** Returns the clock to the state of a new preset: no grid (tempo index past the table),
+        inactive, stopped, nothing counted. The rate, block size, samples per step, last tempo
+        and the two link and stop settings keep their values. Called with the voices killed.
+    */
+    void reset() noexcept
+    {
+        gridEnabled = false;
+        gridTempoIndex = TempoSyncer::numTempos;
+        syncMode = Inactive;
+        uptime = 0;
+        samplesToNextGrid = 0;
+        gridCounter = 0;
+        startOffset = 0;
+        currentState = Stopped;
+        requestedState = Stopped;
+        gridSyncRequested = false;
+        internalClockStarted = false;
+        hostWasPlaying = false;
+    }
+
 private:
     bool requestPlayState (int timestamp, bool shouldPlay) noexcept;
 

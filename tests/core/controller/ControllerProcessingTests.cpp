@@ -1,4 +1,3 @@
-#include "core/controller/BlockChunker.h"
 #include "core/controller/CodeHandler.h"
 #include "core/controller/GlobalSettingManager.h"
 #include "core/controller/KillStateHandler.h"
@@ -9,6 +8,7 @@
 #include "core/module_model/TestModules.h"
 #include "core/runtime/LambdaBroadcaster.h"
 #include "modules/sound_generators/ModulatorSynthChain.h"
+#include "HostController.h"
 #include "ThreadTestHelpers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -30,33 +30,7 @@ using quor::MainController;
 using quor::MasterClock;
 using State = MainController::KillStateHandler::State;
 
-/** What the host sees: a controller that is also the audio processor, with the block entry the
-    frontend uses, and the end user's settings beside it.
-*/
-struct HostController : public quor::test::ModuleTestController,
-                        public quor::GlobalSettingManager,
-                        public juce::AudioProcessor
-{
-    using juce::AudioProcessor::processBlock;
-
-    void prepareToPlay (double rate, int samplesPerBlock) override    { MainController::prepareToPlay (rate, samplesPerBlock); }
-    void processBlock (juce::AudioSampleBuffer& b, juce::MidiBuffer& m) override { getBlockChunker().process (b, m); }
-
-    const juce::String getName() const override                       { return "Host"; }
-    void releaseResources() override                                  {}
-    double getTailLengthSeconds() const override                      { return 0.0; }
-    bool acceptsMidi() const override                                 { return true; }
-    bool producesMidi() const override                                { return true; }
-    juce::AudioProcessorEditor* createEditor() override               { return nullptr; }
-    bool hasEditor() const override                                   { return false; }
-    int getNumPrograms() override                                     { return 1; }
-    int getCurrentProgram() override                                  { return 0; }
-    void setCurrentProgram (int) override                             {}
-    const juce::String getProgramName (int) override                  { return {}; }
-    void changeProgramName (int, const juce::String&) override        {}
-    void getStateInformation (juce::MemoryBlock&) override            {}
-    void setStateInformation (const void*, int) override              {}
-};
+using HostController = quor::test::HostController;
 
 struct FakePlayHead : public juce::AudioPlayHead
 {

@@ -1,0 +1,426 @@
+#include "core/controller/CustomKeyboardState.h"
+#include "core/controller/GlobalSettingManager.h"
+#include "core/controller/KillStateHandler.h"
+#include "core/controller/ProcessorChangeHandler.h"
+#include "core/controller/SampleManager.h"
+#include "core/effects/EffectProcessorChain.h"
+#include "core/effects/EffectProcessorChainFactoryType.h"
+#include "core/effects/MasterEffectProcessor.h"
+#include "core/modulation/ModulatorChain.h"
+#include "core/module_model/TestModules.h"
+#include "core/runtime/MasterClock.h"
+#include "modules/sound_generators/AudioLooper.h"
+#include "modules/sound_generators/ModulatorSynthChain.h"
+#include "sampler/ModulatorSampler.h"
+#include "HostController.h"
+#include "ThreadTestHelpers.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using quor::MainController;
+using ChangeType = MainController::ProcessorChangeHandler::EventType;
+
+using HostController = quor::test::HostController;
+
+/** Texts seen by the loading thread, each change once. */
+struct ProgressLog
+{
+    void record (const juce::String& text)
+    {
+        const std::lock_guard<std::mutex> sl (mutex);
+
+        if (texts.isEmpty() || texts.strings.getLast() != text)
+            texts.add (text);
+    }
+
+    void clear()
+    {
+        const std::lock_guard<std::mutex> sl (mutex);
+        texts.clear();
+    }
+
+    juce::StringArray get()
+    {
+        const std::lock_guard<std::mutex> sl (mutex);
+        return texts;
+    }
+
+    std::mutex mutex;
+    juce::StringArray texts;
+};
+
+/** A master effect that halves the host signal, so that a rendered tree is audible, and notes
+    the progress text and the audio lock whenever it is prepared.
+*/
+struct HalfGainEffect : public quor::MasterEffectProcessor
+{
+    HalfGainEffect (MainController* mc, const juce::String& id, ProgressLog& l)
+        : MasterEffectProcessor (mc, id), log (l)
+    {
+        finaliseModChains();
+    }
+
+    quor::ProcessorEditorBody* createEditor() override              { return nullptr; }
+    juce::Identifier getType() const override                       { return "HalfGain"; }
+    juce::String getDescription() const override                    { return "half gain"; }
+    float getAttribute (int) const override                         { return 0.0f; }
+    void setInternalAttribute (int, float) override                 {}
+    Processor* getChildProcessor (int) override                     { return nullptr; }
+    const Processor* getChildProcessor (int) const override         { return nullptr; }
+    int getNumChildProcessors() const override                      { return 0; }
+    bool hasTail() const override                                   { return false; }
+
+    void prepareToPlay (double rate, int blockSize) override
+    {
+        MasterEffectProcessor::prepareToPlay (rate, blockSize);
+        preparedRate.store (rate);
+        log.record (getMainController()->getSampleManager().getPreloadMessage());
+    }
+
+    void applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int numSamples) override
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            buffer.applyGain (c, startSample, numSamples, 0.5f);
+    }
+
+    ProgressLog& log;
+    std::atomic<double> preparedRate { 0.0 };
+};
+
+/** The effect factory of the product with the half-gain effect added at the end. */
+struct EffectFactoryWithHalfGain : public quor::EffectProcessorChainFactoryType
+{
+    EffectFactoryWithHalfGain (quor::Processor* chain, ProgressLog& l)
+        : EffectProcessorChainFactoryType (256, chain), log (l), owner (chain)
+    {
+        types = EffectProcessorChainFactoryType::getTypeNames();
+        types.add ({ "HalfGain", "Half Gain" });
+    }
+
+    quor::Processor* createProcessor (int typeIndex, const juce::String& id) override
+    {
+        if (typeIndex == types.size() - 1)
+        {
+            auto* fx = new HalfGainEffect (owner->getMainController(), id, log);
+            created.store (fx);
+            return fx;
+        }
+
+        return EffectProcessorChainFactoryType::createProcessor (typeIndex, id);
+    }
+
+    const juce::Array<ProcessorEntry>& getTypeNames() const override    { return types; }
+
+    juce::Array<ProcessorEntry> types;
+    ProgressLog& log;
+    quor::Processor* owner;
+    std::atomic<HalfGainEffect*> created { nullptr };
+};
+
+/** Notes the progress text whenever the root's child generators change. */
+struct ChildListener : public quor::Chain::Handler::Listener
+{
+    ChildListener (MainController& m, ProgressLog& l) : mc (m), log (l) {}
+
+    void processorChanged (EventType, quor::Processor*) override
+    {
+        log.record (mc.getSampleManager().getPreloadMessage());
+    }
+
+    MainController& mc;
+    ProgressLog& log;
+};
+
+struct ChangeRecorder : public MainController::ProcessorChangeHandler::Listener
+{
+    void processorListChanged (quor::Processor*, ChangeType type) override    { types.push_back ((int) type); }
+
+    std::vector<int> types;
+};
+
+/** Stands in for the host's audio callback: a block of ones every millisecond, recording the
+    level that comes back.
+*/
+struct HostAudioThread
+{
+    explicit HostAudioThread (HostController& c) : mc (c), thread ([this] { run(); }) {}
+
+    ~HostAudioThread()
+    {
+        quit = true;
+        thread.join();
+    }
+
+    void run()
+    {
+        juce::AudioSampleBuffer buffer (2, 512);
+        juce::MidiBuffer midi;
+
+        while (! quit)
+        {
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 1.0f, 512);
+
+            mc.processBlock (buffer, midi);
+            lastLevel.store (buffer.getMagnitude (0, 512));
+
+            // The pace of a host callback.
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    }
+
+    HostController& mc;
+    std::atomic<bool> quit { false };
+    std::atomic<float> lastLevel { -1.0f };
+    std::thread thread;
+};
+
+/** The host's controller with a real root chain whose effect chain also knows the half-gain
+    effect, prepared at 44100 Hz and 512 samples.
+*/
+struct PresetLoadingTest : public ::testing::Test
+{
+    PresetLoadingTest()
+    {
+        mc.root = root.get();
+
+        auto* effectChain = root->getEffectChain();
+        factory = new EffectFactoryWithHalfGain (effectChain, progress);
+        effectChain->setFactoryType (factory);
+    }
+
+    ~PresetLoadingTest() override
+    {
+        // Modules handed to the asynchronous module handler are deleted at once from here on.
+        mc.setIsBeingDeleted();
+        quor::test::pumpMessagesFor (50);
+        root.reset();
+        mc.root = nullptr;
+    }
+
+    /** The product's module tree: two audio loop players with an envelope each, and a gain
+        effect on the root's effect chain.
+    */
+    juce::ValueTree makeProductTree()
+    {
+        root->setId ("tavoranth");
+
+        for (auto name : { "Audio Loop Player1", "Audio Loop Player2" })
+        {
+            auto* looper = new quor::AudioLooper (&mc, name, 256);
+            looper->addDefaultGainEnvelope();
+            root->getHandler()->add (looper, nullptr);
+        }
+
+        root->getEffectChain()->getHandler()->add (factory->createProcessor (factory->types.size() - 1, "Simple Gain1"), nullptr);
+
+        auto tree = root->exportAsValueTree();
+        mc.clearPreset();
+        EXPECT_TRUE (quor::test::pumpMessagesUntil ([this] { return root->getNumChildSynths() == 0; }));
+        return tree;
+    }
+
+    HostController mc;
+    ProgressLog progress;
+    std::unique_ptr<quor::ModulatorSynthChain> root = std::make_unique<quor::ModulatorSynthChain> (&mc, "Master Chain", 256);
+    EffectFactoryWithHalfGain* factory = nullptr;
+};
+
+} // namespace
+
+//==============================================================================
+TEST_F (PresetLoadingTest, ProductTreeLoadsOnTheSampleThreadWithItsProgressTextsThenRendersAndClears)
+{
+    mc.prepareToPlay (44100.0, 512);
+    const auto tree = makeProductTree();
+
+    // The tree in place when the load starts; its removal shows the first progress text.
+    root->getHandler()->add (new quor::AudioLooper (&mc, "Old Looper", 256), nullptr);
+
+    ChildListener childListener (mc, progress);
+    root->getHandler()->addListener (&childListener);
+
+    std::atomic<int> timeouts { 0 };
+    mc.getKillStateHandler().setKillTimeoutReporter ([&] (auto, int) { ++timeouts; });
+
+    HostAudioThread audio (mc);
+    ASSERT_TRUE (quor::test::waitUntil ([&] { return audio.lastLevel.load() == 1.0f; }));
+
+    progress.clear();
+    mc.loadModuleTreePreset (tree);
+
+    ASSERT_TRUE (quor::test::pumpMessagesUntil ([&]
+    {
+        return ! mc.getSampleManager().isPreloading() && audio.lastLevel.load() == 0.5f;
+    }, 10000));
+
+    EXPECT_EQ (progress.get().joinIntoString ("|"), "Closing...|Building modules...|Initialising audio...");
+    EXPECT_EQ (root->getId(), "tavoranth");
+    ASSERT_EQ (root->getNumChildSynths(), 2);
+    EXPECT_EQ (root->getChildSynth (0)->getId(), "Audio Loop Player1");
+    EXPECT_EQ (root->getChildSynth (1)->getId(), "Audio Loop Player2");
+    EXPECT_EQ (root->getChildSynth (1)->getGainChain()->getHandler()->getNumProcessors(), 1);
+    EXPECT_TRUE (mc.getSampleManager().isPreloadDeferred());
+
+    // The audio thread fell silent in time: nothing in the load waited in vain.
+    EXPECT_EQ (timeouts.load(), 0);
+    auto* fx = factory->created.load();
+    ASSERT_NE (fx, nullptr);
+    EXPECT_EQ (fx->preparedRate.load(), 44100.0);
+
+    mc.clearPreset();
+
+    EXPECT_TRUE (quor::test::pumpMessagesUntil ([&]
+    {
+        return root->getNumChildSynths() == 0 && audio.lastLevel.load() == 1.0f;
+    }, 10000));
+}
+
+TEST_F (PresetLoadingTest, ClearingTwiceTellsAboutToClearThenClearedEachTimeAndResetsPresetState)
+{
+    mc.prepareToPlay (44100.0, 512);
+
+    ChangeRecorder recorder;
+    mc.getProcessorChangeHandler().addProcessorChangeListener (&recorder);
+
+    auto& keys = mc.getKeyboardState();
+    keys.setColourForSingleKey (0, juce::Colours::red);
+    keys.setColourForSingleKey (126, juce::Colours::blue);
+    keys.setLowestKeyToDisplay (24);
+    mc.getMasterClock().setSyncMode (quor::MasterClock::InternalOnly);
+    mc.getMasterClock().setEnableGrid (true, 5);
+    mc.getGlobalVariableObject()->setProperty ("x", 1);
+    mc.setUnsavedChanges (true);
+
+    mc.clearPreset();
+    ASSERT_TRUE (quor::test::pumpMessagesUntil ([&] { return recorder.types.size() == 2; }));
+    mc.clearPreset();
+    ASSERT_TRUE (quor::test::pumpMessagesUntil ([&] { return recorder.types.size() == 4; }));
+
+    EXPECT_EQ (recorder.types, (std::vector<int> { 3, 2, 3, 2 }));
+
+    for (int key = 0; key < quor::CustomKeyboardState::numColouredKeys; ++key)
+        EXPECT_EQ (keys.getColourForSingleKey (key).getARGB(), 0u) << key;
+
+    EXPECT_EQ (keys.getLowestKeyToDisplay(), 24);
+    EXPECT_EQ (mc.getMasterClock().getSyncMode(), quor::MasterClock::Inactive);
+    EXPECT_FALSE (mc.getMasterClock().isGridEnabled());
+    EXPECT_EQ (mc.getMasterClock().getGridTempoIndex(), 19);
+    EXPECT_EQ (mc.getGlobalVariableObject()->getProperties().size(), 0);
+    EXPECT_FALSE (mc.hasUnsavedChanges());
+}
+
+TEST_F (PresetLoadingTest, OnlyModuleTreeContainersAreLoaded)
+{
+    struct Case
+    {
+        const char* name;
+        juce::ValueTree tree;
+        int expectedChildren;
+        const char* expectedId;
+    };
+
+    juce::ValueTree sampler ("Processor");
+    sampler.setProperty ("Type", "StreamingSampler", nullptr);
+
+    juce::ValueTree withoutId ("Processor");
+    withoutId.setProperty ("Type", "SynthChain", nullptr);
+
+    const Case cases[] =
+    {
+        { "invalid tree",                 juce::ValueTree(),                      1, "kept" },
+        { "another module type",          sampler,                                1, "kept" },
+        { "snippet without module tree",  juce::ValueTree ("extended_snippet"),   0, "MainSynthChain" },
+        { "module tree without an id",    withoutId,                              0, "MainSynthChain" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        if (root->getNumChildSynths() == 0)
+            root->getHandler()->add (new quor::AudioLooper (&mc, "Looper", 256), nullptr);
+
+        root->setId ("kept");
+
+        // Before the first block the load runs at once on the calling thread.
+        mc.loadModuleTreePreset (c.tree);
+
+        EXPECT_EQ (root->getNumChildSynths(), c.expectedChildren);
+        EXPECT_EQ (root->getId(), c.expectedId);
+    }
+
+    // Not prepared yet: the load neither prepared the tree nor left the preload running.
+    EXPECT_FALSE (mc.getSampleManager().isPreloading());
+    EXPECT_LT (mc.getProcessingSampleRate(), 0.0);
+}
+
+TEST_F (PresetLoadingTest, LoadPreparesAtTheHostRateWhenOversampling)
+{
+    mc.setMinimumSamplerate (88200.0);
+    mc.prepareToPlay (44100.0, 512);
+    ASSERT_EQ (mc.getProcessingSampleRate(), 88200.0);
+
+    const auto tree = makeProductTree();
+    mc.loadModuleTreePreset (tree);
+
+    auto* fx = factory->created.load();
+    ASSERT_NE (fx, nullptr);
+    EXPECT_EQ (mc.getProcessingSampleRate(), 88200.0);
+    EXPECT_EQ (fx->preparedRate.load(), 88200.0);
+    EXPECT_EQ (mc.getOriginalSamplerate(), 44100.0);
+}
+
+TEST_F (PresetLoadingTest, KillTimeoutStillLoadsAndIsReported)
+{
+    mc.prepareToPlay (44100.0, 512);
+    const auto tree = makeProductTree();
+
+    std::atomic<int> timeouts { 0 };
+    mc.getKillStateHandler().setKillTimeoutReporter ([&] (auto, int) { ++timeouts; });
+
+    // One block starts the kill-state machine; then the host stops calling, so the voices are
+    // never reported silent.
+    juce::AudioSampleBuffer buffer (2, 512);
+    juce::MidiBuffer midi;
+    quor::test::runOnNewThread ([&] { mc.processBlock (buffer, midi); });
+
+    mc.loadModuleTreePreset (tree);
+
+    ASSERT_TRUE (quor::test::pumpMessagesUntil ([&]
+    {
+        return root->getNumChildSynths() == 2 && ! mc.getSampleManager().isPreloading();
+    }, 15000));
+
+    EXPECT_GE (timeouts.load(), 1);
+    EXPECT_EQ (root->getId(), "tavoranth");
+}
+
+TEST_F (PresetLoadingTest, PreloadEverythingRunsThePendingPreloadsOnceAfterALoad)
+{
+    auto* sampler = new quor::ModulatorSampler (&mc, "Sampler", 256);
+    root->getHandler()->add (sampler, nullptr);
+
+    sampler->markPreloadSizesForRefresh();
+    mc.getSampleManager().setPreloadDeferred (true);
+
+    mc.getSampleManager().preloadEverything();
+
+    EXPECT_FALSE (sampler->isPreloadRefreshPending());
+    EXPECT_FALSE (mc.getSampleManager().isPreloadDeferred());
+
+    sampler->markPreloadSizesForRefresh();
+    mc.getSampleManager().preloadEverything();
+
+    EXPECT_TRUE (sampler->isPreloadRefreshPending());
+}
