@@ -1,5 +1,7 @@
 #include "modules/sound_generators/SineSynth.h"
 
+#include "core/controller/MainController.h"
+
 #include <cmath>
 #include <limits>
 
@@ -91,7 +93,7 @@ void SineSynthVoice::startNote (int midiNoteNumber, float velocity, juce::Synthe
 
     const auto semitonesFromA = (double) (midiNoteNumber + getTransposeAmount() - 69);
     pitchDelta = std::pow (2.0, semitonesFromA / 12.0) * 440.0 / sampleRate * (double) SharedSineTable::size
-               * frequencyRatio.load();
+               * frequencyRatio.load() * getOwnerSynth()->getMainController()->getGlobalPitchFactor();
 }
 
 float SineSynthVoice::getUsableSaturation (float amount) noexcept

@@ -126,6 +126,11 @@ TEST (SineSynth, PlaysConcertPitchForNote69)
 
     auto* voice = static_cast<SineSynthVoice*> (rig.synth.getVoice (0));
     EXPECT_NEAR (voice->getBasePitchDelta(), 440.0 * 2048.0 / sampleRate, 1.0e-9);
+
+    // The controller's global pitch factor applies from the next note on.
+    SineRig lowered;
+    lowered.mc.setGlobalPitchFactor (-12.0);
+    EXPECT_NEAR (measureFrequency (lowered.play (69, 16)), 220.0, 0.05);
 }
 
 TEST (SineSynth, PitchAttributesSetTheRatioToTheNote)
