@@ -47,6 +47,14 @@ public:
             return v;
         }
 
+        /** Takes name, value and MIDI controller from a "macro" tree; missing ones keep theirs. */
+        void restoreFromValueTree (const juce::ValueTree& v)
+        {
+            macroName = v.getProperty ("name", macroName).toString();
+            currentValue.store ((double) v.getProperty ("value", currentValue.load()));
+            midiController.store ((int) v.getProperty ("midi_cc", midiController.load()));
+        }
+
         /** Adds one controlled attribute of a module. */
         void addParameter (Processor* p, int parameterIndex)
         {
@@ -107,6 +115,23 @@ public:
             macros.appendChild (m->exportAsValueTree(), nullptr);
 
         v.appendChild (macros, nullptr);
+    }
+
+    /** Restores up to eight macro controls, in index order, from the tree's "macro_controls"
+        child; nothing happens without it. The controlled attributes carry no ranges here, so
+        `applyValues` cannot send the values on: they are stored for whoever applies macros.
+    */
+    void loadMacrosFromValueTree (const juce::ValueTree& v, bool applyValues)
+    {
+        juce::ignoreUnused (applyValues);
+
+        const auto macros = v.getChildWithName ("macro_controls");
+
+        if (! macros.isValid())
+            return;
+
+        for (int i = 0; i < juce::jmin (numMacroControls, macros.getNumChildren()); ++i)
+            macroControls[(size_t) i]->restoreFromValueTree (macros.getChild (i));
     }
 
 private:

@@ -8,7 +8,8 @@ namespace quor
 {
 
 /** The script-side registries of a plug-in instance, the first base of the main controller:
-    among them the current script look-and-feel object. Message thread only.
+    among them the current script look-and-feel object and the instance's global routing
+    manager. Message thread only, except where an operation says otherwise.
 */
 class GlobalScriptCompileBroadcaster
 {
@@ -27,6 +28,13 @@ public:
         return currentScriptLookAndFeel.get();
     }
 
+    /** The instance's global routing manager, null until something asks for it; kept as a
+        plain counted object so that this base need not know the routing area. Not on the
+        audio thread.
+    */
+    juce::ReferenceCountedObject* getGlobalRoutingManager() const noexcept    { return globalRoutingManager.get(); }
+    void setGlobalRoutingManager (juce::ReferenceCountedObject* newManager)   { globalRoutingManager = newManager; }
+
     /** Whether the root chain may compile every script of the tree at once; on from
         construction.
     */
@@ -35,6 +43,7 @@ public:
 
 private:
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> currentScriptLookAndFeel;
+    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> globalRoutingManager;
     std::atomic<bool> globalRecompileEnabled { true };
 
     JUCE_DECLARE_NON_COPYABLE (GlobalScriptCompileBroadcaster)

@@ -11,8 +11,11 @@
 #include "core/midi/MidiProcessorChain.h"
 #include "core/modulation/ModulatorChain.h"
 #include "core/module_model/Processor.h"
+#include "core/module_model/ProcessorIterator.h"
 #include "core/runtime/MasterClock.h"
 #include "core/runtime/dispatch/RootObject.h"
+#include "modules/effects/HardcodedSwappableEffect.h"
+#include "modules/modulators/GlobalModulator.h"
 #include "modules/sound_generators/ModulatorSynthChain.h"
 #include "resources/MidiControllerAutomationHandler.h"
 
@@ -65,6 +68,34 @@ namespace
         for (int i = 0; i < root.getNumParameters(); ++i)
             root.setAttribute (i, root.getDefaultValue (i), dispatch::DispatchType::asynchronous);
     }
+
+    /** Retries the connections that global modulators could not make while they were restored,
+        typically because their container came later in the tree. A failed one stays pending.
+    */
+    void connectPendingGlobalModulators (ModulatorSynthChain& root)
+    {
+        Processor::Iterator<GlobalModulator> it (&root);
+
+        while (auto* gm = it.getNextProcessor())
+        {
+            const auto pending = gm->getPendingConnection();
+
+            if (pending.isNotEmpty() && gm->connectToGlobalModulator (pending))
+                gm->clearPendingConnection();
+        }
+    }
+
+    /** Hands every compiled node of the tree back to its factory. Runs inside the deferred
+        reset, with the audio thread silenced, because a master effect may be rendering its node
+        right up to the moment the voices are killed.
+    */
+    void releaseCompiledNodes (ModulatorSynthChain& root)
+    {
+        Processor::Iterator<HardcodedSwappableEffect> it (&root);
+
+        while (auto* fx = it.getNextProcessor())
+            fx->releaseNetwork();
+    }
 }
 
 //==============================================================================
@@ -113,6 +144,8 @@ void MainController::loadPresetInternal (const juce::ValueTree& v)
         sm.setPreloadMessage ("Building modules...");
         chain->restoreFromValueTree (moduleTree);
 
+        connectPendingGlobalModulators (*chain);
+
         setLoadingPreset (false);
         sm.setPreloadMessage ("Compiling scripts...");
 
@@ -133,6 +166,8 @@ void MainController::loadPresetInternal (const juce::ValueTree& v)
         if (pendingAutomation.isValid())
             midiAutomationHandler->restoreFromValueTree (pendingAutomation);
 
+        chain->loadMacrosFromValueTree (moduleTree, true);
+
         // Before the first block no preload job runs this function, so none ends the preload.
         if (! killStateHandler->hasStarted())
             sm.setPreloadActive (false);
@@ -150,7 +185,22 @@ void MainController::clearPreset()
     if (root == nullptr)
         return;
 
+    juce::Array<juce::WeakReference<Processor>> modules;
+
+    {
+        Processor::Iterator<Processor> it (root);
+
+        while (auto* p = it.getNextProcessor())
+            modules.add (p);
+    }
+
     processorChangeHandler->sendProcessorChangeMessage (root, ChangeType::TreeAboutToBeCleared, true);
+
+    // A rebuild mark left on a module that is about to go would swallow the rebuilds that the
+    // new tree asks for.
+    for (auto& m : modules)
+        if (auto* p = m.get())
+            p->clearRebuildPending();
 
     if (isBeingDeleted())
     {
@@ -183,6 +233,10 @@ void MainController::resetPresetState()
     mainUndoManager.clearUndoHistory();
 
     masterClock->reset();
+
+    releaseCompiledNodes (*root);
+
+    setGlobalRoutingManager (nullptr);
 
     resetRootChain (*this, *root);
 

@@ -272,6 +272,14 @@ void Processor::sendRebuildMessage (bool forceUpdate)
     });
 }
 
+void Processor::clearRebuildPending() noexcept
+{
+    rebuildPending = false;
+
+    for (auto* p = getParentProcessor(); p != nullptr && p->rebuildPending; p = p->getParentProcessor())
+        p->rebuildPending = false;
+}
+
 //==============================================================================
 juce::ValueTree Processor::exportAsValueTree() const
 {

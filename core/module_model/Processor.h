@@ -181,6 +181,12 @@ public:
 
     bool isRebuildPending() const noexcept                  { return rebuildPending.load(); }
 
+    /** Clears this module's pending-rebuild mark and then its ancestors' for as long as they
+        carry one, so that a tree about to be cleared leaves no rebuild that swallows later
+        ones. A rebuild already queued still runs. Not on the audio thread.
+    */
+    void clearRebuildPending() noexcept;
+
     /** Marks this module and all its children as about to be deleted. */
     void markPendingDeletion();
     bool isPendingDeletion() const noexcept                 { return pendingDeletion.load(); }

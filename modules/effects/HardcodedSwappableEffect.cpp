@@ -1,6 +1,8 @@
 #include "modules/effects/HardcodedSwappableEffect.h"
 
 #include "core/module_model/RoutableProcessor.h"
+#include "dsp_graph/core/FactoryBase.h"
+#include "dsp_graph/core/OpaqueNode.h"
 
 namespace quor
 {
@@ -10,7 +12,34 @@ HardcodedSwappableEffect::HardcodedSwappableEffect (MainController*, bool isPoly
 {
 }
 
-HardcodedSwappableEffect::~HardcodedSwappableEffect() = default;
+HardcodedSwappableEffect::~HardcodedSwappableEffect()
+{
+    releaseNetwork();
+}
+
+void HardcodedSwappableEffect::releaseNetwork()
+{
+    if (network == nullptr)
+        return;
+
+    // Only the library knows what it put into the node; deleting it unreleased would leak that.
+    if (networkFactory != nullptr)
+        networkFactory->deinitOpaqueNode (network.get());
+
+    network.reset();
+}
+
+void HardcodedSwappableEffect::setNetworkFactory (std::unique_ptr<dravix::dll::FactoryBase> newFactory)
+{
+    releaseNetwork();
+    networkFactory = std::move (newFactory);
+}
+
+void HardcodedSwappableEffect::setNetwork (std::unique_ptr<dravix::OpaqueNode> newNetwork)
+{
+    releaseNetwork();
+    network = std::move (newNetwork);
+}
 
 bool HardcodedSwappableEffect::refreshConnectedChannels()
 {

@@ -3,6 +3,13 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <memory>
+
+namespace dravix
+{
+    class OpaqueNode;
+    namespace dll { class FactoryBase; }
+}
 
 namespace quor
 {
@@ -43,7 +50,26 @@ public:
     /** "No network" while none is loaded. */
     juce::String getStatusText() const;
 
+    /** The compiled node, or null while the module holds none. */
+    dravix::OpaqueNode* getNetwork() const noexcept         { return network.get(); }
+
+    /** Hands the compiled node back to the factory that filled it, deletes it and leaves the
+        module without one; the network's name stays. Only while the audio thread cannot render
+        the node: with the voices killed, or during the controller's teardown.
+    */
+    void releaseNetwork();
+
 protected:
+    /** Installs the node library this module creates its nodes with; any node it holds is
+        released through the previous factory first.
+    */
+    void setNetworkFactory (std::unique_ptr<dravix::dll::FactoryBase> newFactory);
+
+    /** Makes a node that the current factory has filled the module's node, releasing the one
+        it held before. Same thread rule as `releaseNetwork`.
+    */
+    void setNetwork (std::unique_ptr<dravix::OpaqueNode> newNetwork);
+
     /** Set by the owning module after its construction and on every later refresh. */
     bool channelCountMatch = false;
 
@@ -52,6 +78,10 @@ private:
     int numNetworkChannels = 0;
     std::array<int, maxChannels> connectedChannels {};
     int numConnectedChannels = 0;
+
+    // The factory outlives the node it filled: the node is declared after it, so it goes first.
+    std::unique_ptr<dravix::dll::FactoryBase> networkFactory;
+    std::unique_ptr<dravix::OpaqueNode> network;
 
     JUCE_DECLARE_NON_COPYABLE (HardcodedSwappableEffect)
 };

@@ -60,7 +60,16 @@ DravixVoiceKiller::DravixVoiceKiller (MainController* mc, const juce::String& id
     : PartialEnvelopeModulator (mc, id, voiceCount, GainMode) {}
 
 GlobalEnvelopeModulator::GlobalEnvelopeModulator (MainController* mc, const juce::String& id, int voiceCount, Mode m)
-    : PartialEnvelopeModulator (mc, id, voiceCount, m) {}
+    : PartialEnvelopeModulator (mc, id, voiceCount, m),
+      GlobalModulator (mc)
+{
+}
+
+void GlobalEnvelopeModulator::restoreFromValueTree (const juce::ValueTree& v)
+{
+    PartialEnvelopeModulator::restoreFromValueTree (v);
+    loadFromValueTree (v);
+}
 
 EventDataEnvelope::EventDataEnvelope (MainController* mc, const juce::String& id, int voiceCount, Mode m)
     : PartialEnvelopeModulator (mc, id, voiceCount, m) {}

@@ -2,6 +2,7 @@
 
 #include "core/modulation/BufferedChain.h"
 #include "core/module_model/LookupTableProcessor.h"
+#include "modules/modulators/GlobalModulator.h"
 #include "modules/modulators/SimpleEnvelope.h"
 
 #include <memory>
@@ -100,12 +101,16 @@ public:
     juce::String getDescription() const override                    { return "Dravix Voice Killer"; }
 };
 
-class GlobalEnvelopeModulator : public PartialEnvelopeModulator
+class GlobalEnvelopeModulator : public PartialEnvelopeModulator,
+                                public GlobalModulator
 {
 public:
     GlobalEnvelopeModulator (MainController* mc, const juce::String& id, int voiceCount, Mode m);
     juce::Identifier getType() const override                       { return "GlobalEnvelopeModulator"; }
     juce::String getDescription() const override                    { return "Global Envelope Modulator"; }
+
+    /** Restores the modulator base, then the stored connection to its source. */
+    void restoreFromValueTree (const juce::ValueTree& v) override;
 };
 
 class EventDataEnvelope : public PartialEnvelopeModulator

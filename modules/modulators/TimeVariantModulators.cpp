@@ -57,7 +57,16 @@ MacroModulator::MacroModulator (MainController* mc, const juce::String& id, Mode
     : PartialTimeVariantModulator (mc, id, m) {}
 
 GlobalTimeVariantModulator::GlobalTimeVariantModulator (MainController* mc, const juce::String& id, Mode m)
-    : PartialTimeVariantModulator (mc, id, m) {}
+    : PartialTimeVariantModulator (mc, id, m),
+      GlobalModulator (mc)
+{
+}
+
+void GlobalTimeVariantModulator::restoreFromValueTree (const juce::ValueTree& v)
+{
+    PartialTimeVariantModulator::restoreFromValueTree (v);
+    loadFromValueTree (v);
+}
 
 JavascriptTimeVariantModulator::JavascriptTimeVariantModulator (MainController* mc, const juce::String& id, Mode m)
     : PartialTimeVariantModulator (mc, id, m) {}

@@ -2,6 +2,7 @@
 
 #include "core/modulation/BufferedChain.h"
 #include "core/module_model/LookupTableProcessor.h"
+#include "modules/modulators/GlobalModulator.h"
 
 namespace quor
 {
@@ -76,12 +77,16 @@ public:
     juce::String getDescription() const override                    { return "Macro Control Modulator"; }
 };
 
-class GlobalTimeVariantModulator : public PartialTimeVariantModulator
+class GlobalTimeVariantModulator : public PartialTimeVariantModulator,
+                                   public GlobalModulator
 {
 public:
     GlobalTimeVariantModulator (MainController* mc, const juce::String& id, Mode m);
     juce::Identifier getType() const override                       { return "GlobalTimeVariantModulator"; }
     juce::String getDescription() const override                    { return "Global Time Variant Modulator"; }
+
+    /** Restores the modulator base, then the stored connection to its source. */
+    void restoreFromValueTree (const juce::ValueTree& v) override;
 };
 
 class JavascriptTimeVariantModulator : public PartialTimeVariantModulator

@@ -26,10 +26,28 @@ RandomModulator::RandomModulator (MainController* mc, const juce::String& id, in
     : PartialVoiceStartModulator (mc, id, voiceCount, m) {}
 
 GlobalVoiceStartModulator::GlobalVoiceStartModulator (MainController* mc, const juce::String& id, int voiceCount, Mode m)
-    : PartialVoiceStartModulator (mc, id, voiceCount, m) {}
+    : PartialVoiceStartModulator (mc, id, voiceCount, m),
+      GlobalModulator (mc)
+{
+}
+
+void GlobalVoiceStartModulator::restoreFromValueTree (const juce::ValueTree& v)
+{
+    PartialVoiceStartModulator::restoreFromValueTree (v);
+    loadFromValueTree (v);
+}
 
 GlobalStaticTimeVariantModulator::GlobalStaticTimeVariantModulator (MainController* mc, const juce::String& id, int voiceCount, Mode m)
-    : PartialVoiceStartModulator (mc, id, voiceCount, m) {}
+    : PartialVoiceStartModulator (mc, id, voiceCount, m),
+      GlobalModulator (mc)
+{
+}
+
+void GlobalStaticTimeVariantModulator::restoreFromValueTree (const juce::ValueTree& v)
+{
+    PartialVoiceStartModulator::restoreFromValueTree (v);
+    loadFromValueTree (v);
+}
 
 ArrayModulator::ArrayModulator (MainController* mc, const juce::String& id, int voiceCount, Mode m)
     : PartialVoiceStartModulator (mc, id, voiceCount, m) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/modulation/Modulator.h"
+#include "modules/modulators/GlobalModulator.h"
 #include "core/module_model/LookupTableProcessor.h"
 
 namespace quor
@@ -57,20 +58,28 @@ public:
     juce::String getDescription() const override                    { return "Random Modulator"; }
 };
 
-class GlobalVoiceStartModulator : public PartialVoiceStartModulator
+class GlobalVoiceStartModulator : public PartialVoiceStartModulator,
+                                  public GlobalModulator
 {
 public:
     GlobalVoiceStartModulator (MainController* mc, const juce::String& id, int voiceCount, Mode m);
     juce::Identifier getType() const override                       { return "GlobalVoiceStartModulator"; }
     juce::String getDescription() const override                    { return "Global Voice Start Modulator"; }
+
+    /** Restores the modulator base, then the stored connection to its source. */
+    void restoreFromValueTree (const juce::ValueTree& v) override;
 };
 
-class GlobalStaticTimeVariantModulator : public PartialVoiceStartModulator
+class GlobalStaticTimeVariantModulator : public PartialVoiceStartModulator,
+                                         public GlobalModulator
 {
 public:
     GlobalStaticTimeVariantModulator (MainController* mc, const juce::String& id, int voiceCount, Mode m);
     juce::Identifier getType() const override                       { return "GlobalStaticTimeVariantModulator"; }
     juce::String getDescription() const override                    { return "Global Static Time Variant Modulator"; }
+
+    /** Restores the modulator base, then the stored connection to its source. */
+    void restoreFromValueTree (const juce::ValueTree& v) override;
 };
 
 class ArrayModulator : public PartialVoiceStartModulator

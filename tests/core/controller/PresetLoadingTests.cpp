@@ -7,9 +7,16 @@
 #include "core/effects/EffectProcessorChainFactoryType.h"
 #include "core/effects/MasterEffectProcessor.h"
 #include "core/modulation/ModulatorChain.h"
+#include "core/module_model/ProcessorHelpers.h"
 #include "core/module_model/TestModules.h"
 #include "core/runtime/MasterClock.h"
+#include "dsp_graph/core/FactoryBase.h"
+#include "dsp_graph/core/OpaqueNode.h"
+#include "dsp_graph/routing/GlobalRoutingManager.h"
+#include "modules/effects/HardcodedEffects.h"
+#include "modules/modulators/VoiceStartModulators.h"
 #include "modules/sound_generators/AudioLooper.h"
+#include "modules/sound_generators/GlobalModulatorContainer.h"
 #include "modules/sound_generators/ModulatorSynthChain.h"
 #include "sampler/ModulatorSampler.h"
 #include "HostController.h"
@@ -184,6 +191,56 @@ struct HostAudioThread
     std::atomic<float> lastLevel { -1.0f };
     std::thread thread;
 };
+
+/** What a node library saw when a compiled node came back to it. */
+struct NodeReleaseLog
+{
+    std::atomic<int> count { 0 };
+    std::atomic<const dravix::OpaqueNode*> node { nullptr };
+    std::atomic<juce::Thread::ThreadID> thread { nullptr };
+    std::atomic<MainController::KillStateHandler::TargetThread> target { MainController::KillStateHandler::TargetThread::Free };
+};
+
+/** A node library that only notes where its nodes are released. */
+struct RecordingNodeFactory : public dravix::dll::FactoryBase
+{
+    RecordingNodeFactory (MainController& m, NodeReleaseLog& l) : mc (m), log (l) {}
+
+    void deinitOpaqueNode (dravix::OpaqueNode* n) override
+    {
+        log.node = n;
+        log.thread = juce::Thread::getCurrentThreadId();
+        log.target = mc.getKillStateHandler().getCurrentThread();
+        ++log.count;
+    }
+
+    MainController& mc;
+    NodeReleaseLog& log;
+};
+
+/** A compiled-network master effect that starts with a node from the recording library. */
+struct NetworkMasterFX : public quor::HardcodedMasterFX
+{
+    NetworkMasterFX (MainController* mc, const juce::String& id, NodeReleaseLog& log)
+        : HardcodedMasterFX (mc, id)
+    {
+        setNetworkFactory (std::make_unique<RecordingNodeFactory> (*mc, log));
+        setNetwork (std::make_unique<dravix::OpaqueNode>());
+    }
+};
+
+/** The first tree below `v`, itself included, whose "ID" is `id`. */
+juce::ValueTree findModuleTree (const juce::ValueTree& v, const juce::String& id)
+{
+    if (v.getProperty ("ID").toString() == id)
+        return v;
+
+    for (const auto& child : v)
+        if (auto found = findModuleTree (child, id); found.isValid())
+            return found;
+
+    return {};
+}
 
 /** The host's controller with a real root chain whose effect chain also knows the half-gain
     effect, prepared at 44100 Hz and 512 samples.
@@ -423,4 +480,160 @@ TEST_F (PresetLoadingTest, PreloadEverythingRunsThePendingPreloadsOnceAfterALoad
     mc.getSampleManager().preloadEverything();
 
     EXPECT_TRUE (sampler->isPreloadRefreshPending());
+}
+
+TEST_F (PresetLoadingTest, GlobalModulatorsConnectAfterTheLoadWhileAMissingTargetStaysPending)
+{
+    using Mode = quor::Modulation::Mode;
+
+    // The looper comes before the container, so its modulators are restored while their
+    // source does not exist yet.
+    auto* looper = new quor::AudioLooper (&mc, "Looper", 256);
+    root->getHandler()->add (looper, nullptr);
+    looper->getGainChain()->getHandler()->add (new quor::GlobalVoiceStartModulator (&mc, "Linked", 256, Mode::GainMode), nullptr);
+    looper->getGainChain()->getHandler()->add (new quor::GlobalVoiceStartModulator (&mc, "Dangling", 256, Mode::GainMode), nullptr);
+
+    auto* container = new quor::GlobalModulatorContainer (&mc, "Global Modulator Container1", 256);
+    root->getHandler()->add (container, nullptr);
+    container->getGainChain()->getHandler()->add (new quor::VelocityModulator (&mc, "Velocity1", 256, Mode::GainMode), nullptr);
+
+    auto tree = root->exportAsValueTree();
+    findModuleTree (tree, "Linked").setProperty ("Connection", "Global Modulator Container1:Velocity1", nullptr);
+    findModuleTree (tree, "Dangling").setProperty ("Connection", "Global Modulator Container1:Missing", nullptr);
+
+    // Before the first block the load runs at once on this thread.
+    mc.loadModuleTreePreset (tree);
+
+    auto* linked = dynamic_cast<quor::GlobalModulator*> (quor::ProcessorHelpers::getFirstProcessorWithName (root.get(), "Linked"));
+    auto* dangling = dynamic_cast<quor::GlobalModulator*> (quor::ProcessorHelpers::getFirstProcessorWithName (root.get(), "Dangling"));
+    ASSERT_NE (linked, nullptr);
+    ASSERT_NE (dangling, nullptr);
+
+    EXPECT_TRUE (linked->isConnected());
+    ASSERT_NE (linked->getOriginalModulator(), nullptr);
+    EXPECT_EQ (linked->getOriginalModulator()->getId(), "Velocity1");
+    EXPECT_EQ (linked->getConnectedContainer()->getId(), "Global Modulator Container1");
+    EXPECT_TRUE (linked->getPendingConnection().isEmpty());
+
+    EXPECT_FALSE (dangling->isConnected());
+    EXPECT_EQ (dangling->getPendingConnection(), "Global Modulator Container1:Missing");
+
+    // A text that names nothing fails and leaves an existing connection as it was.
+    for (auto text : { "Global Modulator Container1:Missing", "Nowhere:Velocity1", "Global Modulator Container1" })
+    {
+        SCOPED_TRACE (text);
+        EXPECT_FALSE (linked->connectToGlobalModulator (text));
+        EXPECT_EQ (linked->getOriginalModulator()->getId(), "Velocity1");
+    }
+
+    // An empty text has nothing to connect and keeps the connection.
+    EXPECT_TRUE (linked->connectToGlobalModulator ({}));
+    EXPECT_TRUE (linked->isConnected());
+}
+
+TEST_F (PresetLoadingTest, RoutingManagerLivesFromItsFirstRequestUntilThePresetReset)
+{
+    using dravix::routing::GlobalRoutingManager;
+
+    ChangeRecorder recorder;
+    mc.getProcessorChangeHandler().addProcessorChangeListener (&recorder);
+
+    juce::WeakReference<GlobalRoutingManager> weak;
+
+    {
+        auto manager = GlobalRoutingManager::getOrCreate (&mc);
+        weak = manager.get();
+        EXPECT_EQ (GlobalRoutingManager::getOrCreate (&mc), manager);
+    }
+
+    EXPECT_NE (weak.get(), nullptr);
+    ASSERT_TRUE (quor::test::pumpMessagesUntil ([&] { return ! recorder.types.empty(); }));
+    quor::test::pumpMessagesFor (20);
+    EXPECT_EQ (recorder.types, (std::vector<int> { 2 }));
+
+    // A holder outside the controller keeps it beyond the reset; the controller does not.
+    GlobalRoutingManager::Ptr holder (weak.get());
+    mc.clearPreset();
+    EXPECT_EQ (mc.getGlobalRoutingManager(), nullptr);
+    EXPECT_NE (weak.get(), nullptr);
+
+    holder = nullptr;
+    EXPECT_EQ (weak.get(), nullptr);
+
+    auto fresh = GlobalRoutingManager::getOrCreate (&mc);
+    EXPECT_EQ (mc.getGlobalRoutingManager(), fresh.get());
+}
+
+TEST_F (PresetLoadingTest, CompiledNodesAreReleasedThroughTheirFactoryOnTheSampleThreadWhileSilenced)
+{
+    mc.prepareToPlay (44100.0, 512);
+
+    NodeReleaseLog log;
+    auto* fx = new NetworkMasterFX (&mc, "Network1", log);
+    const auto* node = fx->getNetwork();
+    ASSERT_NE (node, nullptr);
+    root->getEffectChain()->getHandler()->add (fx, nullptr);
+
+    HostAudioThread audio (mc);
+    ASSERT_TRUE (quor::test::waitUntil ([&] { return audio.lastLevel.load() == 1.0f; }));
+
+    mc.clearPreset();
+
+    ASSERT_TRUE (quor::test::pumpMessagesUntil ([&]
+    {
+        return log.count.load() == 1 && root->getEffectChain()->getHandler()->getNumProcessors() == 0;
+    }, 10000));
+
+    EXPECT_EQ (log.node.load(), node);
+    EXPECT_NE (log.thread.load(), juce::Thread::getCurrentThreadId());
+    EXPECT_EQ (log.target.load(), MainController::KillStateHandler::TargetThread::SampleLoadingThread);
+
+    // The module's own deletion afterwards has no node left to release.
+    quor::test::pumpMessagesFor (50);
+    EXPECT_EQ (log.count.load(), 1);
+}
+
+TEST_F (PresetLoadingTest, LoadRestoresTheMacroControlsStoredInThePreset)
+{
+    auto tree = makeProductTree();
+    auto macros = tree.getChildWithName ("macro_controls");
+    ASSERT_EQ (macros.getNumChildren(), quor::MacroControlBroadcaster::numMacroControls);
+
+    macros.getChild (0).setProperty ("name", "Cutoff", nullptr);
+    macros.getChild (0).setProperty ("value", 64.0, nullptr);
+    macros.getChild (0).setProperty ("midi_cc", 74, nullptr);
+    macros.getChild (7).setProperty ("name", "Space", nullptr);
+
+    mc.loadModuleTreePreset (tree);
+
+    auto* first = root->getMacroControlData (0);
+    EXPECT_EQ (first->getMacroName(), "Cutoff");
+    EXPECT_EQ (first->getCurrentValue(), 64.0);
+    EXPECT_EQ (first->getMidiController(), 74);
+    EXPECT_EQ (root->getMacroControlData (7)->getMacroName(), "Space");
+    EXPECT_EQ (root->getMacroControlData (3)->getMacroName(), "Macro 4");
+}
+
+TEST_F (PresetLoadingTest, ClearingDropsPendingRebuildMarksSoTheNewTreeQueuesItsOwn)
+{
+    auto* old = new quor::AudioLooper (&mc, "Old", 256);
+    root->getHandler()->add (old, nullptr);
+
+    // Off the message thread the rebuild waits for the message loop, and covers the children.
+    quor::test::runOnNewThread ([&]
+    {
+        root->sendRebuildMessage (true);
+        old->sendRebuildMessage (true);
+    });
+
+    ASSERT_TRUE (root->isRebuildPending());
+    ASSERT_FALSE (old->isRebuildPending());
+
+    mc.clearPreset();
+    EXPECT_FALSE (root->isRebuildPending());
+
+    auto* fresh = new quor::AudioLooper (&mc, "Fresh", 256);
+    root->getHandler()->add (fresh, nullptr);
+    quor::test::runOnNewThread ([&] { fresh->sendRebuildMessage (true); });
+    EXPECT_TRUE (fresh->isRebuildPending());
 }
