@@ -8,6 +8,7 @@
 #include "core/module_model/TestModules.h"
 #include "core/runtime/LambdaBroadcaster.h"
 #include "modules/sound_generators/ModulatorSynthChain.h"
+#include "core/effects/EffectTestModules.h"
 #include "HostController.h"
 #include "ThreadTestHelpers.h"
 
@@ -52,24 +53,11 @@ juce::AudioPlayHead::PositionInfo makePosition (double bpm, bool isPlaying, doub
 }
 
 /** A master effect that runs a test function on the whole block. */
-struct FunctionEffect : public quor::MasterEffectProcessor
+struct FunctionEffect : public quor::test::TypedMasterEffect
 {
     using Function = std::function<void (juce::AudioSampleBuffer&, int numSamples)>;
 
-    FunctionEffect (MainController* mc, Function f) : MasterEffectProcessor (mc, "fx"), function (std::move (f))
-    {
-        finaliseModChains();
-    }
-
-    quor::ProcessorEditorBody* createEditor() override              { return nullptr; }
-    juce::Identifier getType() const override                       { return "FunctionEffect"; }
-    juce::String getDescription() const override                    { return "test function"; }
-    float getAttribute (int) const override                         { return 0.0f; }
-    void setInternalAttribute (int, float) override                 {}
-    Processor* getChildProcessor (int) override                     { return nullptr; }
-    const Processor* getChildProcessor (int) const override         { return nullptr; }
-    int getNumChildProcessors() const override                      { return 0; }
-    bool hasTail() const override                                   { return false; }
+    FunctionEffect (MainController* mc, Function f) : TypedMasterEffect (mc, "fx", "FunctionEffect"), function (std::move (f)) {}
 
     void applyEffect (juce::AudioSampleBuffer& buffer, int, int numSamples) override
     {

@@ -19,6 +19,7 @@
 #include "modules/sound_generators/GlobalModulatorContainer.h"
 #include "modules/sound_generators/ModulatorSynthChain.h"
 #include "sampler/ModulatorSampler.h"
+#include "core/effects/EffectTestModules.h"
 #include "HostController.h"
 #include "ThreadTestHelpers.h"
 
@@ -69,23 +70,12 @@ struct ProgressLog
 /** A master effect that halves the host signal, so that a rendered tree is audible, and notes
     the progress text and the audio lock whenever it is prepared.
 */
-struct HalfGainEffect : public quor::MasterEffectProcessor
+struct HalfGainEffect : public quor::test::TypedMasterEffect
 {
     HalfGainEffect (MainController* mc, const juce::String& id, ProgressLog& l)
-        : MasterEffectProcessor (mc, id), log (l)
+        : TypedMasterEffect (mc, id, "HalfGain"), log (l)
     {
-        finaliseModChains();
     }
-
-    quor::ProcessorEditorBody* createEditor() override              { return nullptr; }
-    juce::Identifier getType() const override                       { return "HalfGain"; }
-    juce::String getDescription() const override                    { return "half gain"; }
-    float getAttribute (int) const override                         { return 0.0f; }
-    void setInternalAttribute (int, float) override                 {}
-    Processor* getChildProcessor (int) override                     { return nullptr; }
-    const Processor* getChildProcessor (int) const override         { return nullptr; }
-    int getNumChildProcessors() const override                      { return 0; }
-    bool hasTail() const override                                   { return false; }
 
     void prepareToPlay (double rate, int blockSize) override
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/effects/EffectProcessorChain.h"
+#include "core/effects/MasterEffectProcessor.h"
 #include "core/module_model/TestModules.h"
 #include "modules/sound_generators/SendContainer.h"
 
@@ -157,5 +158,29 @@ inline void fill (juce::AudioSampleBuffer& b, float value)
     for (int c = 0; c < b.getNumChannels(); ++c)
         juce::FloatVectorOperations::fill (b.getWritePointer (c), value, b.getNumSamples());
 }
+
+/** The module boilerplate of a master effect of its own type for controller tests: no
+    attributes, no children and no tail. A subclass only processes.
+*/
+struct TypedMasterEffect : public MasterEffectProcessor
+{
+    TypedMasterEffect (MainController* mc, const juce::String& id, const juce::Identifier& typeToUse)
+        : MasterEffectProcessor (mc, id), type (typeToUse)
+    {
+        finaliseModChains();
+    }
+
+    ProcessorEditorBody* createEditor() override                { return nullptr; }
+    juce::Identifier getType() const override                   { return type; }
+    juce::String getDescription() const override                { return "test effect"; }
+    float getAttribute (int) const override                     { return 0.0f; }
+    void setInternalAttribute (int, float) override             {}
+    Processor* getChildProcessor (int) override                 { return nullptr; }
+    const Processor* getChildProcessor (int) const override     { return nullptr; }
+    int getNumChildProcessors() const override                  { return 0; }
+    bool hasTail() const override                               { return false; }
+
+    const juce::Identifier type;
+};
 
 } // namespace quor::test
