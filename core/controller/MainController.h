@@ -260,8 +260,8 @@ public:
     PluginBypassHandler& getPluginBypassHandler() noexcept              { return *bypassHandler; }
 
     /** Derives every size and rate of the block path from the host's rate and block size,
-        re-prepares the module tree and announces new specifications on the console. A rate or
-        block size that is not positive is ignored. Called by the frontend's prepare, after a
+        re-prepares the module tree and announces the new buffer settings on the console. A rate
+        or block size that is not positive is ignored. Called by the frontend's prepare, after a
         change of the oversampling factor and after a new maximum block size; not on the audio
         thread.
     */

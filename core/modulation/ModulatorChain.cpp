@@ -68,7 +68,16 @@ ModulatorChain::ModulatorChain (MainController* mc, const juce::String& id, int 
       handler (std::make_unique<ModulatorChainHandler> (*this)),
       parentProcessor (parent)
 {
+    // The audio thread sets a bit per started voice: size the set for every voice now, so that
+    // voices beyond the set's inline storage never allocate there.
     activeVoices.clear();
+
+    if (voiceCount > 0)
+    {
+        activeVoices.setBit (voiceCount - 1);
+        activeVoices.clearBit (voiceCount - 1);
+    }
+
     setMode (m, juce::dontSendNotification);
     voiceConstants.fill (1.0f);
 
