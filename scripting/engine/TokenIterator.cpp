@@ -1,0 +1,389 @@
+#include "scripting/engine/TokenIterator.h"
+
+#include <array>
+#include <cstring>
+
+namespace quor
+{
+
+namespace
+{
+    bool isBlank (juce::juce_wchar c) noexcept
+    {
+        return c == ' ' || (c >= 9 && c <= 13);
+    }
+
+    bool isIdentifierStart (juce::juce_wchar c) noexcept
+    {
+        return c == '_' || juce::CharacterFunctions::isLetter (c);
+    }
+
+    bool isIdentifierBody (juce::juce_wchar c) noexcept
+    {
+        return c == '_' || juce::CharacterFunctions::isLetterOrDigit (c);
+    }
+
+    bool isDecimalDigit (juce::juce_wchar c) noexcept
+    {
+        return c >= '0' && c <= '9';
+    }
+
+    const char* getAddress (juce::String::CharPointerType p) noexcept
+    {
+        return p.getAddress();
+    }
+
+    /** The keywords of one length, as a range of the enumeration (they are listed by length). */
+    struct KeywordRange
+    {
+        int first = 0, end = 0;
+    };
+
+    constexpr int maxKeywordLength = 9;
+
+    const auto keywordRanges = []
+    {
+        std::array<KeywordRange, maxKeywordLength + 1> ranges {};
+
+        for (auto k = static_cast<int> (TokenKind::firstKeyword); k <= static_cast<int> (TokenKind::lastKeyword); ++k)
+        {
+            auto& r = ranges[std::strlen (getTokenKindText (static_cast<TokenKind> (k)))];
+
+            if (r.end == 0)
+                r.first = k;
+
+            r.end = k + 1;
+        }
+
+        return ranges;
+    }();
+
+    /** Keywords are compared only with words of their own length, so a word costs at most six
+        comparisons.
+    */
+    TokenKind findKeyword (const char* word, size_t length) noexcept
+    {
+        if (length > maxKeywordLength)
+            return TokenKind::identifier;
+
+        const auto range = keywordRanges[length];
+
+        for (auto k = range.first; k < range.end; ++k)
+            if (std::memcmp (getTokenKindText (static_cast<TokenKind> (k)), word, length) == 0)
+                return static_cast<TokenKind> (k);
+
+        return TokenKind::identifier;
+    }
+}
+
+//==============================================================================
+TokenIterator::TokenIterator (const juce::String& code, const juce::String& externalFile)
+    : location (code, externalFile),
+      p (location.program.getCharPointer())
+{
+    nextToken();
+}
+
+TokenIterator::~TokenIterator() = default;
+
+void TokenIterator::nextToken()
+{
+    skipBlanksAndComments();
+    location.position = p;
+    currentType = readToken();
+}
+
+void TokenIterator::expectToken (TokenKind kind)
+{
+    if (currentType != kind)
+        location.reportError ("Found " + tokenKindName (currentType) + " when expecting " + tokenKindName (kind));
+
+    nextToken();
+}
+
+bool TokenIterator::acceptToken (TokenKind kind)
+{
+    if (currentType != kind)
+        return false;
+
+    nextToken();
+    return true;
+}
+
+bool TokenIterator::currentIsOneOf (TokenKind k1, TokenKind k2) const noexcept
+{
+    return currentType == k1 || currentType == k2;
+}
+
+bool TokenIterator::currentIsOneOf (TokenKind k1, TokenKind k2, TokenKind k3) const noexcept
+{
+    return currentType == k1 || currentType == k2 || currentType == k3;
+}
+
+juce::String TokenIterator::tokenKindName (TokenKind kind)
+{
+    const juce::String text (getTokenKindText (kind));
+
+    if (text.startsWithChar ('$'))
+        return text.substring (1);
+
+    return "'" + text + "'";
+}
+
+//==============================================================================
+void TokenIterator::skipBlanksAndComments()
+{
+    for (;;)
+    {
+        // Only the ASCII blanks count: any other character is a token or an error.
+        while (isBlank (static_cast<juce::uint8> (*getAddress (p))))
+            ++p;
+
+        if (*p != '/')
+            return;
+
+        const auto next = p[1];
+
+        if (next == '/')
+        {
+            while (*p != '\n' && ! p.isEmpty())
+                ++p;
+
+            continue;
+        }
+
+        if (next != '*')
+            return;
+
+        location.position = p;
+
+        // The search starts after the "/*", so "/*/" does not close itself; comments do not nest.
+        const auto* end = std::strstr (getAddress (p) + 2, "*/");
+
+        if (end == nullptr)
+            location.reportError ("Unterminated '/*' comment");
+
+        const juce::String::CharPointerType commentEnd (end);
+        takeDocumentationText (p, commentEnd);
+        p = commentEnd + 2;
+    }
+}
+
+void TokenIterator::takeDocumentationText (juce::String::CharPointerType commentStart,
+                                           juce::String::CharPointerType commentEnd)
+{
+    // The text after the first "/**" in the comment, so a plain block comment clears it.
+    const auto* start = getAddress (commentStart);
+    const auto* end = getAddress (commentEnd);
+
+    for (auto* s = start; s + 3 <= end; ++s)
+    {
+        if (s[0] == '/' && s[1] == '*' && s[2] == '*')
+        {
+            lastComment = juce::String (juce::String::CharPointerType (s + 3), commentEnd).trim();
+            return;
+        }
+    }
+
+    lastComment = {};
+}
+
+TokenKind TokenIterator::readToken()
+{
+    TokenKind kind;
+
+    if (readIdentifierOrKeyword (kind))
+        return kind;
+
+    if (isDecimalDigit (*p))
+    {
+        readNumber();
+        return TokenKind::literal;
+    }
+
+    if (readString() || (*p == '.' && readFloatNumber()))
+        return TokenKind::literal;
+
+    if (readOperator (kind))
+        return kind;
+
+    if (p.isEmpty())
+        return TokenKind::eof;
+
+    location.reportError ("Unexpected character '" + juce::String::charToString (*p) + "' in source");
+}
+
+bool TokenIterator::readIdentifierOrKeyword (TokenKind& kind)
+{
+    if (! isIdentifierStart (*p))
+        return false;
+
+    auto end = p;
+
+    while (isIdentifierBody (*++end))
+    {
+    }
+
+    const auto length = static_cast<size_t> (getAddress (end) - getAddress (p));
+    kind = findKeyword (getAddress (p), length);
+
+    if (kind == TokenKind::identifier)
+        currentValue = juce::String (p, end);
+
+    p = end;
+    return true;
+}
+
+void TokenIterator::readNumber()
+{
+    if (! (readHexNumber() || readFloatNumber() || readOctalNumber()))
+        readDecimalNumber();
+}
+
+// Integer literals wrap in 64 bits: they are accumulated unsigned, where overflow is defined.
+bool TokenIterator::readHexNumber()
+{
+    if (*p != '0' || (p[1] != 'x' && p[1] != 'X'))
+        return false;
+
+    // Past the "0" either way: without a hexadecimal digit the later forms start at the "x",
+    // where only the decimal form applies, and reads 0 digits.
+    auto t = ++p;
+    auto digit = juce::CharacterFunctions::getHexDigitValue (*++t);
+
+    if (digit < 0)
+        return false;
+
+    juce::uint64 value = 0;
+
+    while (digit >= 0)
+    {
+        value = value * 16 + static_cast<juce::uint64> (digit);
+        digit = juce::CharacterFunctions::getHexDigitValue (*++t);
+    }
+
+    currentValue = static_cast<juce::int64> (value);
+    p = t;
+    return true;
+}
+
+bool TokenIterator::readFloatNumber()
+{
+    int numDigits = 0;
+    auto t = p;
+
+    while (isDecimalDigit (*t))
+    {
+        ++t;
+        ++numDigits;
+    }
+
+    const bool hasPoint = *t == '.';
+
+    if (hasPoint)
+        while (isDecimalDigit (*++t))
+            ++numDigits;
+
+    if (numDigits == 0)
+        return false;
+
+    const bool hasExponent = *t == 'e' || *t == 'E';
+
+    if (hasExponent)
+    {
+        ++t;
+
+        if (*t == '+' || *t == '-')
+            ++t;
+
+        if (! isDecimalDigit (*t))
+            return false;
+
+        while (isDecimalDigit (*++t))
+        {
+        }
+    }
+
+    if (! (hasPoint || hasExponent))
+        return false;
+
+    currentValue = juce::CharacterFunctions::getDoubleValue (p);
+    p = t;
+    return true;
+}
+
+bool TokenIterator::readOctalNumber()
+{
+    if (*p != '0')
+        return false;
+
+    auto t = p;
+    juce::uint64 value = 0;
+
+    for (;;)
+    {
+        const auto c = *++t;
+
+        if (c >= '0' && c <= '7')
+            value = value * 8 + static_cast<juce::uint64> (c - '0');
+        else if (c == '8' || c == '9')
+            location.reportError ("Decimal digit in octal constant");
+        else
+            break;
+    }
+
+    currentValue = static_cast<juce::int64> (value);
+    p = t;
+    return true;
+}
+
+void TokenIterator::readDecimalNumber()
+{
+    juce::uint64 value = 0;
+
+    for (; isDecimalDigit (*p); ++p)
+        value = value * 10 + static_cast<juce::uint64> (*p - '0');
+
+    currentValue = static_cast<juce::int64> (value);
+}
+
+bool TokenIterator::readString()
+{
+    if (*p != '"' && *p != '\'')
+        return false;
+
+    const auto r = juce::JSON::parseQuotedString (p, currentValue);
+
+    // The reader prefixes its own line and column, which are relative to the literal; the
+    // report gives the script's.
+    if (r.failed())
+        location.reportError (r.getErrorMessage().fromFirstOccurrenceOf ("error: ", false, false));
+
+    return true;
+}
+
+bool TokenIterator::readOperator (TokenKind& kind)
+{
+    const auto* text = getAddress (p);
+
+    for (auto k = static_cast<int> (TokenKind::firstOperator); k <= static_cast<int> (TokenKind::lastOperator); ++k)
+    {
+        const auto* op = getTokenKindText (static_cast<TokenKind> (k));
+
+        if (op[0] != text[0])
+            continue;
+
+        const auto length = std::strlen (op);
+
+        if (std::strncmp (op, text, length) == 0)
+        {
+            kind = static_cast<TokenKind> (k);
+            p += static_cast<int> (length);
+            return true;
+        }
+    }
+
+    return false;
+}
+
+} // namespace quor

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "scripting/engine/SourceLocation.h"
+#include "scripting/engine/TokenKind.h"
+
+namespace quor
+{
+
+/** Splits a script text into tokens, one at a time, for the parser: walks the UTF-8 text once
+    from start to end, skips blanks and comments, and leaves the current token's kind, position
+    and (for identifiers and literals) value in its fields. It also keeps the text of the most
+    recent documentation comment for the declaration that follows it.
+
+    Errors are raised through `SourceLocation::reportError`, which ends the parse. Only identifier
+    and literal tokens allocate (their value). Belongs to one parse and one thread at a time.
+*/
+class TokenIterator
+{
+public:
+    /** Reads the first token at once. */
+    TokenIterator (const juce::String& code, const juce::String& externalFile);
+    virtual ~TokenIterator();
+
+    /** Skips blanks and comments and reads the next token. */
+    void nextToken();
+
+    /** Moves past the current token when it is of that kind; reports "Found x when expecting y"
+        otherwise.
+    */
+    void expectToken (TokenKind kind);
+
+    /** Moves past the current token and returns true when it is of that kind. */
+    bool acceptToken (TokenKind kind);
+
+    bool currentIsOneOf (TokenKind k1, TokenKind k2) const noexcept;
+    bool currentIsOneOf (TokenKind k1, TokenKind k2, TokenKind k3) const noexcept;
+
+    /** The name error messages use: "identifier", "literal", "eof", or the text in apostrophes. */
+    static juce::String tokenKindName (TokenKind kind);
+
+    /** Text, file name and start of the current token. */
+    SourceLocation location;
+
+    TokenKind currentType = TokenKind::eof;
+
+    /** The value of the most recent identifier (a string) or literal (a string, a 64-bit integer
+        or a double); keywords and operators leave it unchanged.
+    */
+    juce::var currentValue;
+
+    /** The trimmed text of the most recent block comment when it is a documentation comment
+        (opened by a slash and two stars), empty after a plain block comment; line comments leave
+        it unchanged.
+    */
+    juce::String lastComment;
+
+protected:
+    void skipBlanksAndComments();
+    TokenKind readToken();
+
+private:
+    bool readIdentifierOrKeyword (TokenKind& kind);
+    void readNumber();
+    bool readHexNumber();
+    bool readFloatNumber();
+    bool readOctalNumber();
+    void readDecimalNumber();
+    bool readString();
+    bool readOperator (TokenKind& kind);
+    void takeDocumentationText (juce::String::CharPointerType commentStart, juce::String::CharPointerType commentEnd);
+
+    juce::String::CharPointerType p;
+};
+
+} // namespace quor
