@@ -57,7 +57,14 @@ void FloatSanitizers::Test::runTest()
     }
 }
 
-// Constructing the test registers it with JUCE's list of all unit tests.
-static FloatSanitizers::Test floatSanitizersTest;
+FloatSanitizers::Test& FloatSanitizers::Test::getInstance()
+{
+    // Constructing the test registers it with JUCE's list of all unit tests.
+    static Test test;
+    return test;
+}
+
+// Registered at load even in a program none of whose units includes the shared globals.
+[[maybe_unused]] static const FloatSanitizers::Test& registeredTest = FloatSanitizers::Test::getInstance();
 
 } // namespace quor

@@ -39,14 +39,19 @@ struct FloatSanitizers
             sanitizeSingle (values[i]);
     }
 
-    /** The built-in self-check. One static instance registers it with JUCE's list of unit tests at
-        start-up; it runs on whichever thread runs a juce::UnitTestRunner.
+    /** The built-in self-check. One instance per process registers it with JUCE's list of unit
+        tests at start-up; it runs on whichever thread runs a juce::UnitTestRunner.
     */
     class Test : public juce::UnitTest
     {
     public:
         Test();
         void runTest() override;
+
+        /** The registered instance, made by the first call; every unit that includes the shared
+            globals refers to it, so the self-check is listed once however many units there are.
+        */
+        static Test& getInstance();
     };
 };
 
