@@ -4,6 +4,7 @@
 #include "core/controller/MainController.h"
 #include "core/controller/ProjectInfo.h"
 #include "core/controller/SampleManager.h"
+#include "core/globals/AllGlobals.h"
 #include "resources/FrontendHandler.h"
 #include "resources/PoolCollection.h"
 #include "resources/SharedPoolBase.h"
@@ -14,8 +15,6 @@ namespace quor
 
 namespace
 {
-    const juce::Identifier infoTreeType ("ExpansionInfo");
-
     void setDefaultIfMissing (juce::ValueTree& tree, const juce::Identifier& id, const juce::String& value)
     {
         if (! tree.hasProperty (id))
@@ -32,17 +31,17 @@ Expansion::Data::Data (const juce::File& expansionFolder, juce::ValueTree metada
     const juce::String defaultVersion ("1.0.0");
     const juce::String defaultProjectVersion (ProjectInfo::productVersion);
 
-    name.referTo (tree, "Name", nullptr, defaultName);
-    projectName.referTo (tree, "ProjectName", nullptr, defaultProjectName);
-    version.referTo (tree, "Version", nullptr, defaultVersion);
-    projectVersion.referTo (tree, "ProjectVersion", nullptr, defaultProjectVersion);
-    tags.referTo (tree, "Tags", nullptr, juce::String());
+    name.referTo (tree, ExpansionIds::Name, nullptr, defaultName);
+    projectName.referTo (tree, ExpansionIds::ProjectName, nullptr, defaultProjectName);
+    version.referTo (tree, ExpansionIds::Version, nullptr, defaultVersion);
+    projectVersion.referTo (tree, ExpansionIds::ProjectVersion, nullptr, defaultProjectVersion);
+    tags.referTo (tree, QuorSettings::ExpansionSettingIds::Tags, nullptr, juce::String());
 
-    setDefaultIfMissing (tree, "Name", defaultName);
-    setDefaultIfMissing (tree, "Version", defaultVersion);
-    setDefaultIfMissing (tree, "ProjectName", defaultProjectName);
-    setDefaultIfMissing (tree, "ProjectVersion", defaultProjectVersion);
-    setDefaultIfMissing (tree, "Tags", {});
+    setDefaultIfMissing (tree, ExpansionIds::Name, defaultName);
+    setDefaultIfMissing (tree, ExpansionIds::Version, defaultVersion);
+    setDefaultIfMissing (tree, ExpansionIds::ProjectName, defaultProjectName);
+    setDefaultIfMissing (tree, ExpansionIds::ProjectVersion, defaultProjectVersion);
+    setDefaultIfMissing (tree, QuorSettings::ExpansionSettingIds::Tags, {});
 }
 
 // The cached values stop listening to the tree as they are destroyed, before the tree goes.
@@ -84,7 +83,7 @@ juce::String Expansion::getExpansionTypeName (int type)
 
 juce::String Expansion::getWildcard() const
 {
-    const auto currentName = data != nullptr ? data->tree["Name"].toString() : juce::String();
+    const auto currentName = data != nullptr ? data->tree[ExpansionIds::Name].toString() : juce::String();
     return "{EXP::" + currentName + "}";
 }
 
@@ -129,7 +128,7 @@ juce::Result Expansion::initialise()
     }
 
     if (! metadata.isValid())
-        metadata = juce::ValueTree (infoTreeType);
+        metadata = juce::ValueTree (ExpansionIds::ExpansionInfo);
 
     data = std::make_unique<Data> (root, metadata);
 

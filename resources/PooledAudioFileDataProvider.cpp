@@ -2,6 +2,7 @@
 
 #include "core/controller/MainController.h"
 #include "core/controller/SampleManager.h"
+#include "core/globals/AllGlobals.h"
 #include "resources/ExpansionHandler.h"
 #include "resources/FrontendHandler.h"
 #include "resources/PoolCollection.h"
@@ -61,7 +62,7 @@ struct LoopMetadata
     void readAiff (juce::DynamicObject& obj) const
     {
         // The sustain loop's play mode: 0 means no looping, 1 forward, 2 forward/backward.
-        obj.setProperty ("LoopEnabled", number ("Loop0Type", "0") != 0);
+        obj.setProperty (AudioFileLoopIds::LoopEnabled, number ("Loop0Type", "0") != 0);
 
         const auto startId = number ("Loop0StartIdentifier", "-1");
         const auto endId = number ("Loop0EndIdentifier", "-1");
@@ -75,13 +76,13 @@ struct LoopMetadata
             const auto offsetKey = "Cue" + juce::String (i) + "Offset";
 
             if (id == startId)
-                obj.setProperty ("LoopStart", offset (offsetKey));
+                obj.setProperty (AudioFileLoopIds::LoopStart, offset (offsetKey));
             else if (id == endId)
-                obj.setProperty ("LoopEnd", offset (offsetKey));
+                obj.setProperty (AudioFileLoopIds::LoopEnd, offset (offsetKey));
         }
 
-        if (obj.getProperty ("LoopStart") == obj.getProperty ("LoopEnd"))
-            obj.setProperty ("LoopEnabled", false);
+        if (obj.getProperty (AudioFileLoopIds::LoopStart) == obj.getProperty (AudioFileLoopIds::LoopEnd))
+            obj.setProperty (AudioFileLoopIds::LoopEnabled, false);
     }
 
     void readWav (juce::DynamicObject& obj) const
@@ -89,9 +90,9 @@ struct LoopMetadata
         const auto start = offset ("Loop0Start");
         const auto end = offset ("Loop0End");
 
-        obj.setProperty ("LoopStart", start);
-        obj.setProperty ("LoopEnd", end);
-        obj.setProperty ("LoopEnabled", start != end && end != 0);
+        obj.setProperty (AudioFileLoopIds::LoopStart, start);
+        obj.setProperty (AudioFileLoopIds::LoopEnd, end);
+        obj.setProperty (AudioFileLoopIds::LoopEnabled, start != end && end != 0);
     }
 
     const juce::StringPairArray& metadata;
@@ -140,10 +141,10 @@ void PoolHelpers::loadAudioFile (juce::AudioFormatManager& formats, juce::InputS
     if (obj == nullptr)
         obj = new juce::DynamicObject();
 
-    obj->setProperty ("SampleRate", reader->sampleRate);
-    obj->setProperty ("LoopEnabled", false);
-    obj->setProperty ("LoopStart", 0);
-    obj->setProperty ("LoopEnd", 0);
+    obj->setProperty (AudioFileLoopIds::SampleRate, reader->sampleRate);
+    obj->setProperty (AudioFileLoopIds::LoopEnabled, false);
+    obj->setProperty (AudioFileLoopIds::LoopStart, 0);
+    obj->setProperty (AudioFileLoopIds::LoopEnd, 0);
 
     const LoopMetadata loop (reader->metadataValues, len);
     const auto source = reader->metadataValues.getValue ("MetaDataSource", {});
@@ -199,12 +200,12 @@ MultiChannelAudioBuffer::SampleReference::Ptr PooledAudioFileDataProvider::loadF
     pool->readEntry (entry, [&result] (const juce::AudioBuffer<float>& audio, const juce::var& info)
     {
         result->buffer.makeCopyOf (audio);
-        result->sampleRate = static_cast<double> (info.getProperty ("SampleRate", 0.0));
+        result->sampleRate = static_cast<double> (info.getProperty (AudioFileLoopIds::SampleRate, 0.0));
 
-        if (static_cast<bool> (info.getProperty ("LoopEnabled", false)))
+        if (static_cast<bool> (info.getProperty (AudioFileLoopIds::LoopEnabled, false)))
         {
-            const int start = info.getProperty ("LoopStart", 0);
-            const int end = info.getProperty ("LoopEnd", 0);
+            const int start = info.getProperty (AudioFileLoopIds::LoopStart, 0);
+            const int end = info.getProperty (AudioFileLoopIds::LoopEnd, 0);
 
             // The stored end is the loop's last sample; the range ends one after it. Guard the
             // +1 against an end that would overflow.
