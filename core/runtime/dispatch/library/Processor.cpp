@@ -1,4 +1,5 @@
 #include "core/runtime/dispatch/library/Processor.h"
+#include "core/globals/SharedGlobals.h"
 #include "core/runtime/dispatch/Listener.h"
 #include "core/runtime/dispatch/library/ProcessorHandler.h"
 
@@ -9,10 +10,10 @@ namespace quor::dispatch::library
 
 Processor::Processor (ProcessorHandler& handler, SourceOwner& o, const HashedId& moduleId)
     : Source (handler, o, moduleId),
-      fixedSenders { { *this, nameAndColourSender, HashedId ("namecolour") },
-                     { *this, bypassedSender, HashedId ("bypassed") },
-                     { *this, otherChangeSender, HashedId ("other") },
-                     { *this, attributeSender, HashedId ("attribute") } }
+      fixedSenders { { *this, nameAndColourSender, HashedId (DispatchIds::namecolour) },
+                     { *this, bypassedSender, HashedId (DispatchIds::bypassed) },
+                     { *this, otherChangeSender, HashedId (DispatchIds::other) },
+                     { *this, attributeSender, HashedId (DispatchIds::attribute) } }
 {
     dispatchIds.push_back (std::make_unique<HashedId> (moduleId));
     currentDispatchId = dispatchIds.back().get();
@@ -99,7 +100,7 @@ void Processor::setNumAttributes (uint16_t numAttributes)
         while ((int) extraSenders.size() < numToHave)
             extraSenders.push_back (std::make_unique<SlotSender> (*this,
                                                                   (uint8_t) (numFixedSenders + extraSenders.size()),
-                                                                  HashedId ("attribute")));
+                                                                  HashedId (DispatchIds::attribute)));
 
         auto table = std::make_unique<SlotSender*[]> (extraSenders.size());
 
