@@ -84,7 +84,7 @@ CurveEq::CurveEq (MainController* mc, const juce::String& id)
     finaliseModChains();
 
     auto* display = getDisplayBuffer (0);
-    display->setPropertyClassIndex (SimpleRingBuffer::fftPropertyClassIndex);
+    display->setRequestedClassIndex (fftDisplayClassIndex);
     display->setGlobalUIUpdater (mc->getGlobalUIUpdater());
 
     getMatrix().setConnectionLimit (-1);

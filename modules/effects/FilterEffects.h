@@ -103,6 +103,9 @@ class CurveEq : public PartialMasterEffect,
                 public ProcessorWithStaticExternalData
 {
 public:
+    /** The display policy that the curve's spectrum display asks for: the FFT analyser's. */
+    static constexpr int fftDisplayClassIndex = 3001;
+
     CurveEq (MainController* mc, const juce::String& id);
 
     juce::Identifier getType() const override                   { return "CurveEq"; }

@@ -12,6 +12,10 @@ public:
     using Ptr = juce::ReferenceCountedObjectPtr<FilterDataObject>;
 
     FilterDataObject() = default;
+
+    /** Filter data is rebuilt by its filters and never saved. */
+    bool fromBase64String (const juce::String&) override        { return true; }
+    juce::String toBase64String() const override                { return {}; }
 };
 
 } // namespace quor

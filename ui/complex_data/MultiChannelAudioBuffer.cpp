@@ -92,7 +92,7 @@ bool MultiChannelAudioBuffer::fromBase64String (const juce::String& newReference
         }
     }
 
-    sendContentChangeMessage();
+    getUpdater().sendMessage (ComplexDataUIUpdaterBase::EventType::ContentRedirected, {}, juce::sendNotificationSync, true);
 
     // A listener may remove itself while it is being told, so walk a copy.
     for (auto& l : juce::Array<juce::WeakReference<Listener>> (bufferListeners))
@@ -117,7 +117,7 @@ void MultiChannelAudioBuffer::setRange (juce::Range<int> newRange)
         currentRange = { start, juce::jlimit (start, numSamples, newRange.getEnd()) };
     }
 
-    sendContentChangeMessage();
+    getUpdater().sendMessage (ComplexDataUIUpdaterBase::EventType::ContentRedirected, {}, juce::sendNotificationSync, true);
 
     for (auto& l : juce::Array<juce::WeakReference<Listener>> (bufferListeners))
         if (auto* listener = l.get())

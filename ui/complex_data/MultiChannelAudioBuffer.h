@@ -112,10 +112,10 @@ public:
         is emptied but keeps the reference, so that a state saved afterwards still names the
         missing file; returns whether audio was loaded.
     */
-    bool fromBase64String (const juce::String& referenceString);
+    bool fromBase64String (const juce::String& referenceString) override;
 
     /** The reference last loaded (as the provider normalised it when it found audio). */
-    juce::String toBase64String() const;
+    juce::String toBase64String() const override;
 
     /** Clamps the range to the loaded samples, selects it and announces the new content. */
     void setRange (juce::Range<int> newRange);

@@ -12,6 +12,10 @@ public:
     using Ptr = juce::ReferenceCountedObjectPtr<SliderPackData>;
 
     SliderPackData() = default;
+
+    /** The values and their text form are not there yet: no text restores any. */
+    bool fromBase64String (const juce::String&) override        { return false; }
+    juce::String toBase64String() const override                { return {}; }
 };
 
 } // namespace quor

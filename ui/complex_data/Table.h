@@ -39,6 +39,12 @@ public:
     void setXTextConverter (ValueTextConverter newConverter);
     juce::String getXValueText (float value) const;
 
+    /** The text form of the curve is not there yet: only the default curve's empty text is
+        accepted, and the curve is written as that.
+    */
+    bool fromBase64String (const juce::String& text) override   { return text.isEmpty(); }
+    juce::String toBase64String() const override                { return {}; }
+
     /** Renders the curve into the lookup values of the concrete table. */
     void fillLookUpTable();
 

@@ -306,7 +306,7 @@ TEST_F (EffectFactoryTest, EffectsHoldTheirDataObjects)
 
     auto eq = create ("CurveEq");
     auto* eqDisplay = dynamic_cast<CurveEq&> (*eq).getDisplayBuffer (0);
-    EXPECT_EQ (eqDisplay->getPropertyClassIndex(), SimpleRingBuffer::fftPropertyClassIndex);
+    EXPECT_EQ (eqDisplay->getRequestedClassIndex(), CurveEq::fftDisplayClassIndex);
     EXPECT_EQ (eqDisplay->getGlobalUIUpdater(), mc.getGlobalUIUpdater());
 
     auto analyser = create ("Analyser");
