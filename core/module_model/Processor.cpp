@@ -313,7 +313,10 @@ void Processor::restoreFromValueTree (const juce::ValueTree& v)
 
     jassert (mc->getKillStateHandler().getCurrentThread() != ThreadRegistry::TargetThread::AudioThread);
 
-    setBypassed ((bool) v.getProperty ("Bypassed", false), dispatch::DispatchType::notSpecified);
+    // Synchronously, so that an owning chain files the module under its new state before the
+    // next block renders, even when no message loop runs (an offline render); listeners on the
+    // asynchronous queue still hear of it with the next tick.
+    setBypassed ((bool) v.getProperty ("Bypassed", false), dispatch::DispatchType::synchronous);
 
     const auto children = v.getChildWithName ("ChildProcessors");
 

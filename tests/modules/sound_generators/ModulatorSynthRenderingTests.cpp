@@ -1,6 +1,7 @@
 #include "modules/sound_generators/SynthTestModules.h"
 
 #include "core/modulation/ModulationTestModules.h"
+#include "core/module_model/ProcessorHelpers.h"
 #include "resources/MidiControllerAutomationHandler.h"
 
 #include <gtest/gtest.h>
@@ -814,5 +815,57 @@ TEST (ModulatorSynthRendering, TheRoutingMatrixDecidesTheOutputChannels)
         {
             EXPECT_NEAR (out.getSample (ch, 100), c.expected[(size_t) ch], 1.0e-6f) << "channel " << ch;
         }
+    }
+}
+
+TEST (ModulatorSynthRendering, ARestoredBypassStateTakesEffectInTheNextBlockWithoutAMessageLoop)
+{
+    // Every modulator halves the gain while it is active. No message loop runs between the
+    // restore and the block, as in an offline render.
+    enum class Kind { voiceStart, timeVariant, envelope };
+
+    struct Case { const char* name; Kind kind; bool restoredBypassed; float expectedLevel; };
+
+    const Case cases[] {
+        { "voice-start, bypassed", Kind::voiceStart, true, 1.0f },
+        { "voice-start, enabled", Kind::voiceStart, false, 0.5f },
+        { "time-variant, bypassed", Kind::timeVariant, true, 1.0f },
+        { "time-variant, enabled", Kind::timeVariant, false, 0.5f },
+        { "envelope, bypassed", Kind::envelope, true, 1.0f },
+        { "envelope, enabled", Kind::envelope, false, 0.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PlayingSynth p (44100.0, 64);
+        Modulator* m = nullptr;
+
+        switch (c.kind)
+        {
+            case Kind::voiceStart:  m = new TestVoiceStartModulator (&p.mc, "Mod", Modulation::GainMode, 0.5f); break;
+            case Kind::timeVariant: m = new TestTimeVariantModulator (&p.mc, "Mod", Modulation::GainMode, [] (int) { return 0.5f; }); break;
+            case Kind::envelope:
+            {
+                auto* env = new TestEnvelope (&p.mc, "Mod", Modulation::GainMode, 0.5f);
+                env->startValue = 0.5f;
+                m = env;
+                break;
+            }
+        }
+
+        p.synth.getGainChain()->getHandler()->add (m, nullptr);
+
+        m->setBypassed (c.restoredBypassed, dispatch::DispatchType::synchronous);
+        const auto state = ProcessorHelpers::getBase64String (m, false);
+        m->setBypassed (! c.restoredBypassed, dispatch::DispatchType::synchronous);
+
+        ASSERT_TRUE (ProcessorHelpers::restoreFromBase64String (m, state, false).wasOk());
+        ASSERT_EQ (m->isBypassed(), c.restoredBypassed);
+
+        const auto out = p.render ({ makeNoteOn (60, 100, 0, 1) });
+
+        for (int i : { 0, 63 })
+            EXPECT_FLOAT_EQ (out.getSample (0, i), c.expectedLevel) << "sample " << i;
     }
 }
