@@ -13,14 +13,26 @@ namespace
         return c == ' ' || (c >= 9 && c <= 13);
     }
 
+    // ASCII is decided here; the platform's classification is asked only beyond it.
+    bool isAsciiLetter (juce::juce_wchar c) noexcept
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    }
+
     bool isIdentifierStart (juce::juce_wchar c) noexcept
     {
-        return c == '_' || juce::CharacterFunctions::isLetter (c);
+        if (c < 128)
+            return c == '_' || isAsciiLetter (c);
+
+        return juce::CharacterFunctions::isLetter (c);
     }
 
     bool isIdentifierBody (juce::juce_wchar c) noexcept
     {
-        return c == '_' || juce::CharacterFunctions::isLetterOrDigit (c);
+        if (c < 128)
+            return c == '_' || isAsciiLetter (c) || (c >= '0' && c <= '9');
+
+        return juce::CharacterFunctions::isLetterOrDigit (c);
     }
 
     bool isDecimalDigit (juce::juce_wchar c) noexcept
