@@ -36,10 +36,12 @@ public:
           sender (*this, 0, HashedId ("value"))
     {
         sender.setNumSlots (1);
+        addToManager();
     }
 
     ~SingleValueSource() override
     {
+        removeFromManager();
         sender.shutdown();
     }
 

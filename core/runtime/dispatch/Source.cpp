@@ -13,8 +13,6 @@ Source::Source (SourceManager& m, SourceOwner& o, const HashedId& sourceId)
 {
     if (auto* root = getRoot())
         root->addChild (this);
-
-    m.addSource (this);
 }
 
 Source::~Source()
@@ -22,6 +20,18 @@ Source::~Source()
     if (auto* root = getRoot())
         root->removeChild (this);
 
+    removeFromManager();
+}
+
+void Source::addToManager()
+{
+    // The manager's lock publishes the finished source to the flushing thread.
+    if (auto* m = parentManager.get())
+        m->addSource (this);
+}
+
+void Source::removeFromManager()
+{
     if (auto* m = parentManager.get())
         m->removeSource (this);
 }

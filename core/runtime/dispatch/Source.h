@@ -22,11 +22,13 @@ public:
 
 /** An object that announces its changes through a few slot senders, each with up to 32 slots.
 
-    The derived class owns the senders and shuts them down before it goes away. A source adds
-    itself to its manager when it is built and removes itself when it is destroyed; the manager
-    may go first. Build, change the state of and destroy sources on the message thread (state
-    changes also on other threads that are not the audio thread); their senders may be marked
-    from any thread.
+    The derived class owns the senders and shuts them down before it goes away. Its manager
+    flushes it from the message thread's timer, so the most derived class adds the source to the
+    manager only once it is fully built (`addToManager` at the end of its constructor) and removes
+    it before taking anything down (`removeFromManager` first thing in its destructor); the
+    manager may go first. Sources may be built and destroyed on the message thread or on a
+    loading thread (never the audio thread); state changes come from any thread but the audio
+    thread; their senders may be marked from any thread.
 */
 class Source : public Suspendable
 {
@@ -63,6 +65,17 @@ public:
 
     /** Null once the manager is gone. */
     SourceManager* getManager() const noexcept          { return parentManager.get(); }
+
+protected:
+    /** Hands the finished source to its manager, whose timer may flush it at once on another
+        thread. The most derived class calls it last in its constructor.
+    */
+    void addToManager();
+
+    /** Takes the source out of its manager; once it returns no flush touches the source. The
+        most derived class calls it first in its destructor. Calling it again does nothing.
+    */
+    void removeFromManager();
 
 private:
     std::atomic<State> state { State::running };

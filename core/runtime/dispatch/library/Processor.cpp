@@ -21,10 +21,14 @@ Processor::Processor (ProcessorHandler& handler, SourceOwner& o, const HashedId&
     fixedSenders[nameAndColourSender].setNumSlots (2);
     fixedSenders[bypassedSender].setNumSlots (1);
     fixedSenders[otherChangeSender].setNumSlots (5);
+
+    addToManager();
 }
 
 Processor::~Processor()
 {
+    removeFromManager();
+
     for (auto index : { attributeSender, bypassedSender, nameAndColourSender, otherChangeSender })
         fixedSenders[index].shutdown();
 

@@ -24,8 +24,9 @@ class ProcessorHandler;
     to 31; every further block of 32 attributes has an extra sender from index 4 on. Attribute a
     is slot a % 32 of sender a / 32 + 3.
 
-    Build, size and destroy it on the message thread. Its senders may be marked from any thread;
-    `setBypassed` may be called from any thread.
+    Built, sized and destroyed with its module, on the message thread or on the thread that
+    loads a preset (never the audio thread); its manager sees it only once it is fully built. Its
+    senders may be marked from any thread; `setBypassed` may be called from any thread.
 */
 class Processor : public Source
 {

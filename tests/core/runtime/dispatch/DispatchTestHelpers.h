@@ -35,10 +35,14 @@ public:
             senders.push_back (std::make_unique<dispatch::SlotSender> (*this, (uint8_t) i, dispatch::HashedId (names[i])));
             senders.back()->setNumSlots (dispatch::SlotSender::maxNumSlots);
         }
+
+        addToManager();
     }
 
     ~TestSource() override
     {
+        removeFromManager();
+
         for (auto& s : senders)
             s->shutdown();
     }
