@@ -104,6 +104,9 @@ public:
         not fall silent in time, `f` runs all the same, holding the audio lock so that the audio
         thread renders silence meanwhile, and the timeout is reported. Meant for the sample loading
         and scripting threads; any other thread cannot wait and goes straight to the audio lock.
+
+        The iterator lock is taken before the audio lock, in the order of every other path, since
+        `f` usually walks the module tree.
     */
     template <typename Function>
     void callWithVoicesKilled (Function&& f)
@@ -116,6 +119,7 @@ public:
             return;
         }
 
+        LockHelpers::SafeLock iteratorLock (mc, LockHelpers::Type::IteratorLock);
         LockHelpers::SafeLock audioLock (mc, LockHelpers::Type::AudioLock);
         reportKillTimeout (waited);
         f();

@@ -444,7 +444,8 @@ private:
     int lastBlockSize = 0;
     juce::AudioPlayHead::CurrentPositionInfo lastPosInfo;
     std::atomic<double> noGlobalTempo { -1.0 };
-    const std::atomic<double>* globalTempo = &noGlobalTempo;   // the end user's tempo once prepared
+    // Bound by the preparation, which a preset load may run while the audio thread starts a block.
+    std::atomic<const std::atomic<double>*> globalTempo { &noGlobalTempo };   // the end user's tempo once prepared
     int chunkOffset = 0;
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
     std::unique_ptr<GlobalQuorLookAndFeel> mainLookAndFeel;
@@ -452,7 +453,7 @@ private:
     juce::UndoManager mainUndoManager { 30000, 30 };
     std::unique_ptr<AutoSaver> autoSaver;
     std::unique_ptr<DebugLogger> debugLogger;
-    juce::AudioProcessor* audioProcessor = nullptr;
+    std::atomic<juce::AudioProcessor*> audioProcessor { nullptr };
     std::atomic<float> cpuUsage { 0.0f };
     std::atomic<bool> inRender { false };
     std::atomic<juce::Thread::ThreadID> renderThread { nullptr };

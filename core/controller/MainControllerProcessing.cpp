@@ -293,6 +293,9 @@ bool MainController::refreshOversampling()
         }
 
         {
+            // The preparation below takes the iterator lock too: taking it first keeps the one
+            // order that every path follows.
+            LockHelpers::SafeLock iteratorLockScope (this, LockHelpers::Type::IteratorLock);
             LockHelpers::SafeLock audioLockScope (this, LockHelpers::Type::AudioLock);
             std::swap (oversampler, newOversampler);
             oversamplingFactor = factor;
@@ -330,8 +333,10 @@ void MainController::processChunk (juce::AudioSampleBuffer& buffer, juce::MidiBu
 
     const ScopedGlitchDetector glitchProbe (root, DebugLogger::Location::MainRenderCallback);
 
-    debugLogger->checkAudioCallbackProperties (audioProcessor != nullptr ? audioProcessor->getSampleRate()
-                                                                         : hostSampleRate.load(),
+    const auto* processor = audioProcessor.load();
+
+    debugLogger->checkAudioCallbackProperties (processor != nullptr ? processor->getSampleRate()
+                                                                    : hostSampleRate.load(),
                                                lastBlockSize);
 
     const juce::ScopedNoDenormals noDenormals;
@@ -522,7 +527,8 @@ void MainController::processTransport (int numSamples)
     auto& clock = *masterClock;
     const auto mode = clock.getSyncMode();
     const auto offline = killStateHandler->getThreadRegistry().getCurrentExportThread() != nullptr;
-    auto* playHead = audioProcessor != nullptr ? audioProcessor->getPlayHead() : nullptr;
+    auto* processor = audioProcessor.load();
+    auto* playHead = processor != nullptr ? processor->getPlayHead() : nullptr;
 
     PositionRecord position;
     MasterClock::GridInfo grid;
@@ -632,7 +638,8 @@ void MainController::updateTempo (double hostTempo, double positionTempo)
 
     if (candidate == -1.0)
     {
-        auto* playHead = audioProcessor != nullptr ? audioProcessor->getPlayHead() : nullptr;
+        auto* processor = audioProcessor.load();
+        auto* playHead = processor != nullptr ? processor->getPlayHead() : nullptr;
 
         if (offline)
         {
@@ -648,7 +655,7 @@ void MainController::updateTempo (double hostTempo, double positionTempo)
         }
     }
 
-    const auto global = globalTempo->load();
+    const auto global = globalTempo.load()->load();
     const auto mode = masterClock->getSyncMode();
     const auto internalMode = mode == MasterClock::InternalOnly || mode == MasterClock::PreferInternal
                            || mode == MasterClock::SyncInternal;

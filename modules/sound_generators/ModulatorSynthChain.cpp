@@ -106,7 +106,9 @@ void ModulatorSynthChain::ModulatorSynthChainHandler::clear()
         return;
     }
 
-    const juce::ScopedLock sl (mc->getLock());
+    // The children's chains take the iterator lock as they go: it comes first, as everywhere.
+    LockHelpers::SafeLock iteratorLock (mc, LockHelpers::Type::IteratorLock);
+    LockHelpers::SafeLock audioLock (mc, LockHelpers::Type::AudioLock);
     chain.synths.clear (true);
 }
 

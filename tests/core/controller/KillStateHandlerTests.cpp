@@ -336,10 +336,12 @@ TEST_F (KillStateHandlerTest, KillWaitTimeoutStillRunsTheWorkUnderTheAudioLockAn
         numReports = 0;
         Gate ran;
         bool heldAudioLock = false;
+        bool heldIteratorLock = false;
 
         const auto work = [&] (Processor*)
         {
             heldAudioLock = quor::LockHelpers::isLockedBySameThread (&mc, quor::LockHelpers::Type::AudioLock);
+            heldIteratorLock = quor::LockHelpers::isLockedBySameThread (&mc, quor::LockHelpers::Type::IteratorLock);
             ran.open();
             return SafeFunctionCall::Status::OK;
         };
@@ -358,6 +360,9 @@ TEST_F (KillStateHandlerTest, KillWaitTimeoutStillRunsTheWorkUnderTheAudioLockAn
 
         ASSERT_TRUE (ran.wait());
         EXPECT_TRUE (heldAudioLock);
+
+        // Taken before the audio lock, as on every other path, so that the work may walk the tree.
+        EXPECT_TRUE (heldIteratorLock);
         EXPECT_TRUE (waitUntil ([&] { return numReports.load() == 1; }));
         EXPECT_EQ (reportedThread.load(), TargetThread::SampleLoadingThread);
         EXPECT_EQ (reportedWait.load(), 1200);

@@ -327,9 +327,11 @@ TEST_F (PresetLoadingTest, ProductTreeLoadsOnTheSampleThreadWithItsProgressTexts
 
     mc.clearPreset();
 
+    // The tree belongs to the sample loading thread until the preload flag falls.
     EXPECT_TRUE (quor::test::pumpMessagesUntil ([&]
     {
-        return root->getNumChildSynths() == 0 && audio.lastLevel.load() == 1.0f;
+        return ! mc.getSampleManager().isPreloading() && root->getNumChildSynths() == 0
+                 && audio.lastLevel.load() == 1.0f;
     }, 10000));
 }
 
@@ -444,9 +446,10 @@ TEST_F (PresetLoadingTest, KillTimeoutStillLoadsAndIsReported)
 
     mc.loadModuleTreePreset (tree);
 
+    // The tree belongs to the sample loading thread until the preload flag falls.
     ASSERT_TRUE (quor::test::pumpMessagesUntil ([&]
     {
-        return root->getNumChildSynths() == 2 && ! mc.getSampleManager().isPreloading();
+        return ! mc.getSampleManager().isPreloading() && root->getNumChildSynths() == 2;
     }, 15000));
 
     EXPECT_GE (timeouts.load(), 1);
@@ -569,9 +572,11 @@ TEST_F (PresetLoadingTest, CompiledNodesAreReleasedThroughTheirFactoryOnTheSampl
 
     mc.clearPreset();
 
+    // The tree belongs to the sample loading thread until the preload flag falls.
     ASSERT_TRUE (quor::test::pumpMessagesUntil ([&]
     {
-        return log.count.load() == 1 && root->getEffectChain()->getHandler()->getNumProcessors() == 0;
+        return ! mc.getSampleManager().isPreloading() && log.count.load() == 1
+                 && root->getEffectChain()->getHandler()->getNumProcessors() == 0;
     }, 10000));
 
     EXPECT_EQ (log.node.load(), node);
