@@ -49,13 +49,16 @@ ComplexDataUIUpdaterBase::ComplexDataUIUpdaterBase() = default;
 
 ComplexDataUIUpdaterBase::~ComplexDataUIUpdaterBase()
 {
+    // Outside the mutex: stopping takes the interface updater's timer lock, and a tick takes
+    // that lock before this one.
+    updater.reset();
+
     const juce::ScopedLock sl (lock);
 
     for (auto& l : listeners)
         l = nullptr;
 
     numListeners = 0;
-    updater.reset();
 }
 
 //==============================================================================
@@ -156,7 +159,7 @@ void ComplexDataUIUpdaterBase::sendMessage (EventType type, const juce::var& val
         const juce::ScopedLock sl (lock);
 
         // Listeners added during the delivery wait for the next event.
-        const auto numToCall = numListeners;
+        const auto numToCall = numListeners.load();
 
         for (int i = 0; i < numToCall; ++i)
         {
@@ -178,6 +181,10 @@ void ComplexDataUIUpdaterBase::sendMessage (EventType type, const juce::var& val
 
 void ComplexDataUIUpdaterBase::deliverPendingEvent()
 {
+    // Without listeners the event stays pending for the first one that comes.
+    if (numListeners.load() == 0)
+        return;
+
     const auto word = pendingEvent.exchange (0);
 
     if (getType (word) != EventType::Idle)
@@ -187,11 +194,11 @@ void ComplexDataUIUpdaterBase::deliverPendingEvent()
 //==============================================================================
 void ComplexDataUIUpdaterBase::removeSlot (int index)
 {
-    --numListeners;
-    listeners[(size_t) index] = listeners[(size_t) numListeners];
+    const auto last = --numListeners;
+    listeners[(size_t) index] = listeners[(size_t) last];
 
     // A delivery in progress reads up to its own count: the vacated slot must read empty.
-    listeners[(size_t) numListeners] = nullptr;
+    listeners[(size_t) last] = nullptr;
 }
 
 void ComplexDataUIUpdaterBase::removeDeadListeners()
@@ -210,19 +217,22 @@ bool ComplexDataUIUpdaterBase::addEventListener (EventListener* l)
     if (l == nullptr)
         return false;
 
-    const juce::ScopedLock sl (lock);
+    {
+        const juce::ScopedLock sl (lock);
 
-    removeDeadListeners();
+        removeDeadListeners();
 
-    for (int i = 0; i < numListeners; ++i)
-        if (listeners[(size_t) i].get() == l)
-            return true;
+        for (int i = 0; i < numListeners; ++i)
+            if (listeners[(size_t) i].get() == l)
+                return true;
 
-    if (numListeners >= maxNumListeners)
-        return false;
+        if (numListeners >= maxNumListeners)
+            return false;
 
-    listeners[(size_t) numListeners++] = l;
-    updateUpdater();
+        listeners[(size_t) numListeners++] = l;
+    }
+
+    startUpdaterIfNeeded();
     return true;
 }
 
@@ -237,46 +247,39 @@ void ComplexDataUIUpdaterBase::removeEventListener (EventListener* l)
         else
             ++i;
     }
-
-    updateUpdater();
 }
 
 int ComplexDataUIUpdaterBase::getNumListeners() const
 {
     const juce::ScopedLock sl (lock);
-    return numListeners;
+    return numListeners.load();
 }
 
 void ComplexDataUIUpdaterBase::setGlobalUIUpdater (PooledUIUpdater* newUpdater)
 {
-    const juce::ScopedLock sl (lock);
+    {
+        const juce::ScopedLock sl (lock);
 
-    if (globalUIUpdater.load() != nullptr)
-        return;
+        if (globalUIUpdater.load() != nullptr)
+            return;
 
-    globalUIUpdater = newUpdater;
-    updateUpdater();
+        globalUIUpdater = newUpdater;
+    }
+
+    startUpdaterIfNeeded();
 }
 
-void ComplexDataUIUpdaterBase::updateUpdater()
+void ComplexDataUIUpdaterBase::startUpdaterIfNeeded()
 {
+    // Called outside the mutex: starting takes the interface updater's timer lock, which a tick
+    // holds while it takes the mutex. Once started the timer runs for the object's lifetime; a
+    // tick without listeners or events costs one atomic read.
     auto* u = globalUIUpdater.load();
-    const auto shouldRun = u != nullptr && numListeners > 0;
 
-    // The timer is stopped rather than deleted when the last listener leaves: the interface
-    // thread may be about to tick it while another thread unregisters.
-    if (shouldRun && updater == nullptr)
-    {
-        updater = std::make_unique<Updater> (*this, u);
-        updaterStarted = true;
+    if (u == nullptr || numListeners.load() == 0 || updaterCreated.exchange (true))
         return;
-    }
 
-    if (updater != nullptr && shouldRun != updaterStarted)
-    {
-        updaterStarted = shouldRun;
-        updater->startOrStop (shouldRun);
-    }
+    updater = std::make_unique<Updater> (*this, u);
 }
 
 } // namespace quor

@@ -100,20 +100,20 @@ private:
 
     void post (EventType type, PendingWord word) noexcept;
     void deliverPendingEvent();
-    void updateUpdater();
+    void startUpdaterIfNeeded();
     void removeDeadListeners();
     void removeSlot (int index);
 
     juce::CriticalSection lock;
     std::atomic<PooledUIUpdater*> globalUIUpdater { nullptr };
     std::unique_ptr<Updater> updater;
-    bool updaterStarted = false;
+    std::atomic<bool> updaterCreated { false };
 
     std::atomic<float> lastDisplayValue { 1.0f };
     std::atomic<PendingWord> pendingEvent { 0 };
 
     std::array<juce::WeakReference<EventListener>, numListenerSlots> listeners;
-    int numListeners = 0;
+    std::atomic<int> numListeners { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (ComplexDataUIUpdaterBase)
 };
