@@ -1,5 +1,6 @@
 #include "modules/sound_generators/ModulatorSynthGroupVoice.h"
 
+#include "core/controller/KillStateHandler.h"
 #include "core/controller/LockHelpers.h"
 #include "core/controller/MainController.h"
 #include "modules/sound_generators/ModulatorSynthGroup.h"
@@ -69,6 +70,12 @@ namespace
 
         if (mustStop)
             chain->stopVoice (voiceIndex);
+    }
+
+    /** Whether the calling thread renders audio, and so may only try the controller's lock. */
+    bool isOnAudioThread (MainController& mc) noexcept
+    {
+        return mc.getKillStateHandler().getCurrentThread() == ThreadRegistry::TargetThread::AudioThread;
     }
 }
 
@@ -184,20 +191,21 @@ void ModulatorSynthGroupVoice::startNote (int midiNoteNumber, float velocity, ju
 
     auto& group = getGroup();
 
-    // Voices still listed from an earlier note belong to no one else: they end here.
-    if (! startBlocks.empty())
-        resetStartBlocks();
-
     // While the handler edits the children this note starts no child voice, and the group voice
-    // ends in its first range.
+    // ends in its first range; voices still listed from an earlier note are left to that range.
     const juce::ScopedTryLock sl (group.getMainController()->getLock());
 
     if (! sl.isLocked())
     {
         fmActiveForNote = false;
         voiceUnisonoAmount = 1;
+        startBlocksAreStale = ! startBlocks.empty();
         return;
     }
+
+    // Voices still listed from an earlier note belong to no one else: they end here.
+    if (! startBlocks.empty())
+        resetStartBlocks();
 
     fmActiveForNote = group.isFmCorrectlySetup();
     markActiveChildren();
@@ -313,10 +321,29 @@ void ModulatorSynthGroupVoice::stopNote (float velocity, bool allowTailOff)
 
 void ModulatorSynthGroupVoice::resetVoice()
 {
-    // The handler empties the start blocks under this lock; it is already held on every path but
-    // the release check after a range and the voice stealing of a note-on.
-    const juce::ScopedLock sl (getGroup().getMainController()->getLock());
+    // The handler empties the start blocks under this lock. The audio thread only tries it (it
+    // is already held there on every path but the release check after a range and the voice
+    // stealing of a note-on): while an edit holds it, the voice stays as it is, renders silence,
+    // and a later release check resets it.
+    auto& mc = *getGroup().getMainController();
+    auto& lock = mc.getLock();
 
+    if (isOnAudioThread (mc))
+    {
+        const juce::ScopedTryLock sl (lock);
+
+        if (sl.isLocked())
+            resetWithStartBlocks();
+
+        return;
+    }
+
+    const juce::ScopedLock sl (lock);
+    resetWithStartBlocks();
+}
+
+void ModulatorSynthGroupVoice::resetWithStartBlocks()
+{
     ModulatorSynthVoice::resetVoice();
     resetStartBlocks();
 }
@@ -332,6 +359,7 @@ void ModulatorSynthGroupVoice::resetStartBlocks()
     }
 
     startBlocks.clear();
+    startBlocksAreStale = false;
 }
 
 bool ModulatorSynthGroupVoice::hasStartedChildVoices() const noexcept
@@ -408,10 +436,17 @@ void ModulatorSynthGroupVoice::calculateBlock (int startSample, int numSamples)
 {
     auto& group = getGroup();
 
-    // Waits only while the handler edits the children, which holds the lock for an instant.
-    const juce::ScopedLock sl (group.getMainController()->getLock());
-
     voiceBuffer.clear();
+
+    // While the handler edits the children the range stays silent: the audio thread never waits.
+    const juce::ScopedTryLock sl (group.getMainController()->getLock());
+
+    if (! sl.isLocked())
+        return;
+
+    // A note that started during an edit plays none of the voices an earlier note left behind.
+    if (startBlocksAreStale)
+        resetStartBlocks();
 
     auto& detune = group.getModChains()[ModulatorSynthGroup::detuneRecord];
     auto& spread = group.getModChains()[ModulatorSynthGroup::spreadRecord];

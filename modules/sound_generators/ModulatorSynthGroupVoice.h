@@ -38,11 +38,12 @@ public:
 
     Owned by the group. `appendChildEntry`, `dropChildEntry` and `prepareToPlay` run on the thread
     that edits or prepares the group, under the controller's audio lock; everything else runs on
-    the audio thread and never allocates. `calculateBlock` holds the controller's audio lock for
-    the whole call, so a voice's child list cannot change while it renders; the handler holds that
-    lock only for the moment of an edit. Note start and release only try that lock: while an edit
-    holds it, a new note starts no child voice (the group voice then ends in its first range) and
-    a release reaches the group's own envelopes only, which end the note all the same.
+    the audio thread and never allocates or waits. The audio thread only tries the controller's
+    audio lock, and holds it for the whole of `calculateBlock`, so a voice's child list cannot
+    change while it renders. While an edit holds it: a range renders silence, a new note starts no
+    child voice (the group voice then ends in its first range), a release reaches the group's own
+    envelopes only, which end the note all the same, and a reset on the audio thread is left to a
+    later release check. A reset on any other thread waits for the lock.
 */
 class ModulatorSynthGroupVoice : public ModulatorSynthVoice
 {
@@ -68,14 +69,17 @@ public:
 
     /** Renders and mixes the child voices of every unisono copy into the voice buffer, then
         applies the group's voice effects and gain modulation. Resets the voice once none of its
-        child voices sounds any more.
+        child voices sounds any more. Renders silence while the controller's audio lock is held
+        elsewhere.
     */
     void calculateBlock (int startSample, int numSamples) override;
 
     /** Also sizes the FM buffer for the block and the start blocks for the children's voices. */
     void prepareToPlay (int blockSize, double newSampleRate) override;
 
-    /** Resets the voice and every child voice it still holds. */
+    /** Resets the voice and every child voice it still holds; on the audio thread only when the
+        controller's audio lock can be had at once.
+    */
     void resetVoice() override;
 
     /** Resets the voice when its kill fade is down or the group's gain envelope has ended; a
@@ -162,12 +166,16 @@ private:
 
     void ensureStartBlockCapacity();
 
+    /** The base reset and `resetStartBlocks`, under the controller's audio lock. */
+    void resetWithStartBlocks();
+
     std::vector<StartedVoice> startBlocks;
     float unisonoPitchFactor = 1.0f, unisonoGain = 1.0f, unisonoLeftGain = 1.0f, unisonoRightGain = 1.0f;
     float detuneModValue = 1.0f, spreadModValue = 1.0f;
     juce::Random offsetRandom;
     int voiceUnisonoAmount = 1;
     bool fmActiveForNote = false;
+    bool startBlocksAreStale = false;   // a note started during an edit: the blocks are an earlier note's
     std::vector<ChildEntry> childEntries;
     std::vector<float> fmModulationBuffer;
 

@@ -5,8 +5,13 @@
 #include "core/effects/EffectTestModules.h"
 #include "core/modulation/ModulationTestModules.h"
 #include "sampler/ModulatorSampler.h"
+#include "ThreadTestHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
 
 using namespace quor;
 using namespace quor::test;
@@ -422,6 +427,136 @@ TEST (ModulatorSynthGroup, AChildWithoutAFreeVoiceResetsEveryVoice)
     EXPECT_FALSE (f.voice (0)->isActive());
     EXPECT_EQ (f.voice (0)->countStartedChildVoices(), 0);
     EXPECT_EQ (child->numActive(), 0) << "no child voice is left without a group voice";
+}
+
+//==============================================================================
+TEST (ModulatorSynthGroup, AnAudioThreadRendersSilenceAndKeepsItsVoicesWhileAnEditHoldsTheLock)
+{
+    GroupFixture f;
+    auto* child = f.addChild ("Child");
+    f.start();
+
+    ASSERT_GT (f.render ({ makeNoteOn (60, 100, 0, 1) }).getMagnitude (0, blockSize), 0.0f);
+
+    Gate held, release, rendered;
+    std::thread editor ([&]
+    {
+        // Held for longer than the render is waited for, so a render that waits cannot pass.
+        const juce::ScopedLock sl (f.mc.getLock());
+        held.open();
+        release.wait (60000);
+    });
+
+    ASSERT_TRUE (held.wait());
+
+    juce::AudioSampleBuffer out (2, blockSize);
+    out.clear();
+
+    // The block and the reset run on an audio thread, as the block processing registers it; a
+    // wait for the lock would keep `rendered` shut.
+    std::thread audio ([&]
+    {
+        f.mc.getKillStateHandler().registerAudioThread();
+        EventBuffer events;
+        f.group->renderNextBlock (out, events);
+        f.voice (0)->resetVoice();
+        rendered.open();
+    });
+
+    const auto renderedWhileHeld = rendered.wait (10000);
+    release.open();
+    editor.join();
+    audio.join();
+
+    ASSERT_TRUE (renderedWhileHeld) << "the audio thread waited for the lock";
+    EXPECT_EQ (out.getMagnitude (0, blockSize), 0.0f);
+    EXPECT_TRUE (f.voice (0)->isActive()) << "not reset from the audio thread while the lock was held";
+    EXPECT_EQ (child->numActive(), 1);
+
+    EXPECT_GT (f.render().getMagnitude (0, blockSize), 0.0f) << "the note sounds again once the lock is free";
+}
+
+TEST (ModulatorSynthGroup, ChildrenEditedThroughTheKillStateWhileAnAudioThreadPlaysKeepTheOutputFinite)
+{
+    using State = MainController::KillStateHandler::State;
+
+    GroupFixture f;
+    f.addChild ("First");
+    f.start();
+
+    constexpr int numEdits = 6;
+    std::atomic<int> editsDone { 0 };
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocksRendered { 0 }, nonFiniteBlocks { 0 };
+
+    std::thread audio ([&]
+    {
+        auto& kill = f.mc.getKillStateHandler();
+        juce::AudioSampleBuffer out (2, blockSize);
+        int eventId = 0;
+
+        // The steps of the block processing: a silenced tree is not rendered.
+        while (! stop.load())
+        {
+            kill.registerAudioThread();
+            kill.advanceBlockState();
+
+            if (kill.getState() == State::VoicesKilled)
+                continue;
+
+            EventBuffer events;
+            const auto block = blocksRendered.fetch_add (1);
+
+            if (block % 4 == 0)
+                events.addEvent (makeNoteOn (60 + block % 12, 100, 0, ++eventId));
+            else if (block % 4 == 2)
+                events.addEvent (makeNoteOff (60 + (block - 2) % 12, 0, eventId));
+
+            out.clear();
+            f.group->renderNextBlock (out, events);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    if (! std::isfinite (out.getSample (c, i)))
+                    {
+                        nonFiniteBlocks.fetch_add (1);
+                        c = 2;
+                        break;
+                    }
+        }
+    });
+
+    auto& kill = f.mc.getKillStateHandler();
+    const auto loading = MainController::KillStateHandler::TargetThread::SampleLoadingThread;
+
+    std::thread editor ([&]
+    {
+        for (int i = 0; i < numEdits; ++i)
+        {
+            auto* added = new ChildGenerator (&f.mc, "Added" + juce::String (i));
+
+            kill.deferToThread (f.group.get(), [added, &editsDone] (Processor* p)
+            {
+                auto* group = static_cast<ModulatorSynthGroup*> (p);
+                group->getHandler()->add (added, nullptr);
+                group->getHandler()->remove (group->getHandler()->getProcessor (0), true);
+                editsDone.fetch_add (1);
+                return SafeFunctionCall::Status::OK;
+            }, loading);
+        }
+    });
+
+    editor.join();
+    const auto allEdited = waitUntil ([&] { return editsDone.load() == numEdits; }, 30000);
+    const auto renderedAfterwards = blocksRendered.load();
+    const auto playedOn = waitUntil ([&] { return blocksRendered.load() > renderedAfterwards + 8; }, 30000);
+    stop = true;
+    audio.join();
+
+    EXPECT_TRUE (allEdited);
+    EXPECT_TRUE (playedOn) << "the audio thread renders again after the edits";
+    EXPECT_EQ (nonFiniteBlocks.load(), 0);
+    EXPECT_EQ (f.group->getHandler()->getNumProcessors(), 1);
 }
 
 //==============================================================================
