@@ -1,7 +1,10 @@
 #include "resources/FrontendHandler.h"
 
 #include "core/controller/ApplicationDataFolders.h"
+#include "core/controller/CodeHandler.h"
+#include "core/controller/MainController.h"
 #include "core/controller/ProjectInfo.h"
+#include "dsp_graph/product/ProjectFactory.h"
 
 namespace quor
 {
@@ -54,9 +57,59 @@ juce::File FrontendHandler::getLinkedSampleFolder()
     return readLinkTarget (getLinkFile (getAppDataDirectory()));
 }
 
-void FrontendHandler::setSampleLocation (const juce::File& sampleFolder)
+juce::ValueTree FrontendHandler::getEmbeddedNetwork (const juce::String& id)
 {
-    getLinkFile (getAppDataDirectory()).replaceWithText (sampleFolder.getFullPathName(), false, false, "\n");
+    for (const auto& n : networksTree)
+        if (n["ID"].toString() == id)
+            return n;
+
+    const auto factory = project::createStaticFactory();
+
+    for (int i = 0; i < factory->getNumNodes(); ++i)
+    {
+        if (factory->getId (i) == id)
+        {
+            juce::ValueTree network ("Network");
+            network.setProperty ("ID", id, nullptr);
+
+            juce::ValueTree node ("Node");
+            node.setProperty ("FactoryPath", "container.chain", nullptr);
+            node.setProperty ("ID", id, nullptr);
+            network.appendChild (node, nullptr);
+
+            return network;
+        }
+    }
+
+    return {};
+}
+
+juce::Result FrontendHandler::writeSampleLocation (const juce::File& sampleFolder)
+{
+    if (! sampleFolder.isDirectory())
+    {
+        const auto created = sampleFolder.createDirectory();
+
+        if (created.failed())
+            return juce::Result::fail ("The sample folder " + sampleFolder.getFullPathName() + " can't be created: " + created.getErrorMessage());
+    }
+
+    const auto link = getLinkFile (getAppDataDirectory());
+
+    if (! link.replaceWithText (sampleFolder.getFullPathName(), false, false, "\n"))
+        return juce::Result::fail ("The sample folder link " + link.getFullPathName() + " can't be written");
+
+    return juce::Result::ok();
+}
+
+juce::Result FrontendHandler::setSampleLocation (const juce::File& sampleFolder)
+{
+    const auto r = writeSampleLocation (sampleFolder);
+
+    if (r.failed())
+        getMainController()->getConsoleHandler().writeToConsole (r.getErrorMessage(), 1, nullptr);
+
+    return r;
 }
 
 } // namespace quor

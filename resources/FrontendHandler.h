@@ -41,10 +41,27 @@ public:
     */
     static juce::File getLinkedSampleFolder();
 
-    /** Points the application-data link file at the sample folder. */
-    static void setSampleLocation (const juce::File& sampleFolder);
+    /** The embedded DSP network with the id (exact, case-sensitive): the child of the networks
+        tree whose "ID" matches, else a "Network" tree around the product's compiled node of
+        that id, else the invalid tree.
+    */
+    juce::ValueTree getEmbeddedNetwork (const juce::String& id) override;
+
+    /** The embedded networks, one child per network; set while the plug-in is built. */
+    void setNetworksTree (const juce::ValueTree& networks)  { networksTree = networks; }
+
+    /** Makes the folder the user's sample folder: creates it when missing and writes its path as
+        the whole text of the application-data link file. A failure is written to the console as
+        an error and returned; the old link file then stays.
+    */
+    juce::Result setSampleLocation (const juce::File& sampleFolder);
+
+    /** `setSampleLocation` without the console message, for callers without a handler. */
+    static juce::Result writeSampleLocation (const juce::File& sampleFolder);
 
 private:
+    juce::ValueTree networksTree;
+
     JUCE_DECLARE_NON_COPYABLE (FrontendHandler)
 };
 

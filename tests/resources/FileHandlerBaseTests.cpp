@@ -130,10 +130,11 @@ TEST_F (FileHandlerFixture, GlobalSampleFolderLinkNeedsAValidApplicationDataLink
     EXPECT_EQ (handler.resolveSubDirectory (FileHandlerBase::Samples), juce::File());
 
     const auto global = appData.makeFolder ("global");
-    FrontendHandler::setSampleLocation (global);
+    FrontendHandler::writeSampleLocation (global);
     EXPECT_EQ (handler.resolveSubDirectory (FileHandlerBase::Samples), global);
 
-    FrontendHandler::setSampleLocation (global.getChildFile ("gone"));
+    // A link to a folder that has gone since.
+    FileHandlerBase::getLinkFile (FrontendHandler::getAppDataDirectory()).replaceWithText (global.getChildFile ("gone").getFullPathName());
     EXPECT_EQ (FrontendHandler::getLinkedSampleFolder(), juce::File());
     EXPECT_FALSE (global.getChildFile ("gone").exists());
 }
@@ -250,6 +251,6 @@ TEST_F (FileHandlerFixture, ProjectHandlerKeepsItsFoldersInTheApplicationData)
     EXPECT_EQ (project.getSubDirectory (FileHandlerBase::Images), juce::File());
     EXPECT_EQ (project.getSubDirectory (FileHandlerBase::Samples), juce::File());
 
-    FrontendHandler::setSampleLocation (handler.root);
+    FrontendHandler::writeSampleLocation (handler.root);
     EXPECT_EQ (project.getSubDirectory (FileHandlerBase::Samples), handler.root);
 }

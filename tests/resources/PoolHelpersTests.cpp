@@ -22,7 +22,7 @@ namespace
     {
         ReferenceFixture()
         {
-            FrontendHandler::setSampleLocation (samples);
+            FrontendHandler::writeSampleLocation (samples);
 
             const auto bass = expansions.getChildFile ("Bass");
             bass.createDirectory();
