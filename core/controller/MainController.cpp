@@ -174,16 +174,36 @@ void MainController::addTempoListener (TempoListener* listener)
     if (listener == nullptr)
         return;
 
-    const juce::ScopedLock sl (processLock);
+    // Made before the lock: the audio thread waits for it, so nothing may allocate under it.
+    const juce::WeakReference<TempoListener> ref (listener);
+    juce::AudioPlayHead::CurrentPositionInfo position;
 
-    if (! tempoListeners.contains (listener))
-        tempoListeners.add (listener);
+    {
+        const juce::ScopedLock sl (processLock);
+
+        if (! tempoListeners.contains (ref))
+            tempoListeners.add (ref);
+
+        position = lastPosInfo;
+    }
+
+    const auto tempo = bpm.load();
+    listener->tempoChanged (tempo > 0.0 ? tempo : 120.0);
+    listener->onSignatureChange (position.timeSigNumerator, position.timeSigDenominator);
+    listener->onTransportChange (position.isPlaying, position.ppqPosition);
 }
 
 void MainController::removeTempoListener (TempoListener* listener)
 {
     const juce::ScopedLock sl (processLock);
-    tempoListeners.removeAllInstancesOf (listener);
+
+    for (int i = tempoListeners.size(); --i >= 0;)
+    {
+        auto* registered = tempoListeners.getReference (i).get();
+
+        if (listener != nullptr ? registered == listener : registered == nullptr)
+            tempoListeners.remove (i);
+    }
 }
 
 bool MainController::isTempoListenerRegistered (TempoListener* listener) const

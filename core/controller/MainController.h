@@ -46,6 +46,17 @@ class ModuleStateManager;
 class ModulatorSynthChain;
 class PooledUIUpdater;
 class QuorRLottieManager;
+class RLottieManager;
+
+}
+
+namespace dravix
+{
+    class OpaqueNode;
+}
+
+namespace quor
+{
 
 namespace dispatch
 {
@@ -86,11 +97,19 @@ public:
     class SampleManager;
     class UserPresetHandler;
 
-    /** A typeface that the interface can use by id. */
+    /** A typeface that the interface can use by id, with the advance width of the characters
+        32 to 126 at height 1 (every other entry is 0), for measuring text without a font.
+    */
     struct CustomTypeface
     {
+        CustomTypeface (juce::Typeface::Ptr t = nullptr, juce::Identifier i = {});
+
+        /** The id, or the typeface's own name when the id is empty. */
+        juce::String getName() const;
+
         juce::Typeface::Ptr typeface;
         juce::Identifier id;
+        float widths[128] = {};
     };
 
     MainController();
@@ -207,11 +226,15 @@ public:
     double getBpm() const noexcept                                      { return bpm.load(); }
 
     /** Registers the listener once for tempo, transport and resync callbacks; held weakly.
-        Takes the audio lock, so not on the audio thread.
+        Then, also when it was registered already, tells it the tempo (120 while there is none),
+        the signature and the transport of the last chunk, on the calling thread. Takes the audio
+        lock, so not on the audio thread.
     */
     void addTempoListener (TempoListener* listener);
 
-    /** Unregisters the listener under the audio lock; one that is not registered is ignored. */
+    /** Unregisters the listener under the audio lock; null removes the entries whose listener
+        is gone.
+    */
     void removeTempoListener (TempoListener* listener);
 
     /** Whether the listener is registered for tempo callbacks. Any thread but the audio thread. */
@@ -226,6 +249,36 @@ public:
         is gone.
     */
     void removeMusicalUpdateListener (TempoListener* listener);
+
+    //==============================================================================
+    /** Installs the script's look-and-feel object, or with null removes it: the main
+        look-and-feel becomes a script-driven one, or the framework's global one again when a
+        script-driven one was in place. Message thread.
+    */
+    void setCurrentScriptLookAndFeel (juce::ReferenceCountedObject* newLaf) override;
+
+    /** The animation manager, created and initialised on the first request. Message thread. */
+    juce::WeakReference<RLottieManager> getRLottieManager();
+
+    /** The typeface of the first entry whose id (or, without one, typeface name) is the name. */
+    static juce::Typeface::Ptr findCustomTypeface (const juce::Array<CustomTypeface>& list, const juce::String& name);
+
+    /** The width of the text in an embedded font from the stored character widths: per
+        character its width (0 for control characters and anything beyond 126) plus the
+        kerning, times the size. An unknown font measures with the default entry. Message thread.
+    */
+    float getStringWidthFromEmbeddedFont (const juce::String& text, const juce::String& fontName, float fontSize, float kerning) const;
+
+    /** The font for a name: "Default" is the global font (13 high whatever the size), an
+        embedded typeface by id, else the name without " Bold" and " Italic", styled by them.
+        Message thread.
+    */
+    juce::Font getFontFromString (const juce::String& fontName, float fontSize) const;
+
+    /** Connects the compiled node to every runtime source of the instance (the neural networks),
+        or disconnects it. Called with the preset-loading locks held; not on the audio thread.
+    */
+    void connectNodeToRuntimeTargets (dravix::OpaqueNode& node, bool add);
 
     //==============================================================================
     /** Replaces the whole module tree with the one stored in the tree: a "Processor" tree of

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp_graph/core/RuntimeTarget.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -14,7 +16,8 @@ namespace quor
     time; until a script loads one it holds an empty model. Networks are created and looked up on
     the message or scripting thread.
 */
-class NeuralNetwork : public juce::ReferenceCountedObject
+class NeuralNetwork : public juce::ReferenceCountedObject,
+                      public runtime_target::source_base
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<NeuralNetwork>;
@@ -56,6 +59,18 @@ public:
     NeuralNetwork (const juce::Identifier& id, Factory& factory);
 
     const juce::Identifier& getId() const noexcept      { return id; }
+
+    /** The hash of the id's text, by which nodes ask for this network. */
+    int getRuntimeHash() const override                 { return id.toString().hashCode(); }
+    runtime_target::RuntimeTarget getRuntimeType() const override { return runtime_target::RuntimeTarget::NeuralNetwork; }
+
+    /** A record with this network as source and no functions. */
+    runtime_target::connection createConnection() const override
+    {
+        runtime_target::connection c;
+        c.source = const_cast<NeuralNetwork*> (this);
+        return c;
+    }
     ModelBase* getModel() const noexcept                { return model.get(); }
 
 private:

@@ -1,18 +1,31 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "core/controller/ControlledObject.h"
+#include "ui/widgets/RLottieManager.h"
 
 namespace quor
 {
 
-/** Loads the vector-animation library for the animations of one plug-in instance. Created by the
-    main controller on first request; message thread only.
+/** The animation manager of one plug-in instance, created by the main controller on first
+    request (`MainController::getRLottieManager`) and owned by it; message thread only.
 */
-class QuorRLottieManager
+class QuorRLottieManager : public RLottieManager,
+                           public ControlledObject
 {
 public:
-    QuorRLottieManager() = default;
-    virtual ~QuorRLottieManager() = default;
+    explicit QuorRLottieManager (MainController* mc) : ControlledObject (mc) {}
+
+    /** The system folder on Windows, "/usr/local/lib/" elsewhere; never read, because the
+        library is linked in.
+    */
+    juce::File getLibraryFolder() const override
+    {
+       #if JUCE_WINDOWS
+        return juce::File::getSpecialLocation (juce::File::windowsSystemDirectory);
+       #else
+        return juce::File ("/usr/local/lib/");
+       #endif
+    }
 
     JUCE_DECLARE_NON_COPYABLE (QuorRLottieManager)
 };
