@@ -266,17 +266,38 @@ juce::Result toBytes (const juce::MemoryBlock& source, juce::MemoryBlock& bytes)
 
 juce::Result fromBytes (const juce::MemoryBlock& bytes, juce::ValueTree& target)
 {
-    if (! readValueTree (bytes.getData(), bytes.getSize(), target))
+    return fromBytes (bytes.getData(), bytes.getSize(), target);
+}
+
+juce::Result fromBytes (const juce::MemoryBlock& bytes, juce::String& target)
+{
+    return fromBytes (bytes.getData(), bytes.getSize(), target);
+}
+
+juce::Result fromBytes (const juce::MemoryBlock& bytes, juce::File& target)
+{
+    return fromBytes (bytes.getData(), bytes.getSize(), target);
+}
+
+juce::Result fromBytes (const juce::MemoryBlock& bytes, juce::MemoryBlock& target)
+{
+    target = bytes;
+    return juce::Result::ok();
+}
+
+juce::Result fromBytes (const void* data, size_t numBytes, juce::ValueTree& target)
+{
+    if (! readValueTree (data, numBytes, target))
         return juce::Result::fail (creationFailed);
 
     return juce::Result::ok();
 }
 
-juce::Result fromBytes (const juce::MemoryBlock& bytes, juce::String& target)
+juce::Result fromBytes (const void* data, size_t numBytes, juce::String& target)
 {
-    const auto* text = static_cast<const char*> (bytes.getData());
-    const auto* zero = text != nullptr ? static_cast<const char*> (std::memchr (text, 0, bytes.getSize())) : nullptr;
-    const auto length = zero != nullptr ? static_cast<size_t> (zero - text) : bytes.getSize();
+    const auto* text = static_cast<const char*> (data);
+    const auto* zero = text != nullptr ? static_cast<const char*> (std::memchr (text, 0, numBytes)) : nullptr;
+    const auto length = zero != nullptr ? static_cast<size_t> (zero - text) : numBytes;
 
     target = {};
 
@@ -287,20 +308,14 @@ juce::Result fromBytes (const juce::MemoryBlock& bytes, juce::String& target)
     return juce::Result::ok();
 }
 
-juce::Result fromBytes (const juce::MemoryBlock& bytes, juce::File& target)
+juce::Result fromBytes (const void* data, size_t numBytes, juce::File& target)
 {
     if (! target.existsAsFile())
         target.create();
 
-    if (! target.replaceWithData (bytes.getData(), bytes.getSize()))
+    if (! target.replaceWithData (data, numBytes))
         return juce::Result::fail (creationFailed);
 
-    return juce::Result::ok();
-}
-
-juce::Result fromBytes (const juce::MemoryBlock& bytes, juce::MemoryBlock& target)
-{
-    target = bytes;
     return juce::Result::ok();
 }
 

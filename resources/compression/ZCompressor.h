@@ -70,6 +70,13 @@ namespace helpers
     juce::Result fromBytes (const juce::MemoryBlock& bytes, juce::File& target);
     juce::Result fromBytes (const juce::MemoryBlock& bytes, juce::MemoryBlock& target);
 
+    /** The same from bytes that stay where they are, so that content need not be copied into a
+        block of its own first.
+    */
+    juce::Result fromBytes (const void* data, size_t numBytes, juce::ValueTree& target);
+    juce::Result fromBytes (const void* data, size_t numBytes, juce::String& target);
+    juce::Result fromBytes (const void* data, size_t numBytes, juce::File& target);
+
     template <typename T>
     constexpr bool isObjectKind = std::is_same_v<T, juce::ValueTree> || std::is_same_v<T, juce::String>
                                || std::is_same_v<T, juce::File> || std::is_same_v<T, juce::MemoryBlock>;
@@ -167,25 +174,29 @@ public:
         }
     }
 
-    /** Expands the frame in source (a memory block or a file) into target (any of the four kinds). */
+    /** Expands the frame in source (a memory block or a file) into target (any of the four kinds).
+        A frame in memory is read where it is, and the content is made in the working buffer and
+        read from there, so a memory-block target costs no copy beyond zstd's own output. A
+        target is left as it was when the frame cannot be expanded.
+    */
     template <typename SourceType, typename TargetType>
     juce::Result expand (const SourceType& source, TargetType& target)
     {
         static_assert (helpers::isCompressedForm<SourceType>, "the source must be a memory block or a file");
         static_assert (helpers::isObjectKind<TargetType>, "unsupported target");
 
-        juce::MemoryBlock bytes;
-
-        if (auto r = helpers::toBytes (source, bytes); r.failed())
-            return r;
-
-        try
+        if constexpr (std::is_same_v<SourceType, juce::MemoryBlock>)
         {
-            return helpers::fromBytes (expandRaw (bytes), target);
+            return expandFrame (source, target);
         }
-        catch (const juce::String& message)
+        else
         {
-            return juce::Result::fail (message);
+            juce::MemoryBlock frame;
+
+            if (auto r = helpers::toBytes (source, frame); r.failed())
+                return r;
+
+            return expandFrame (frame, target);
         }
     }
 
@@ -230,12 +241,46 @@ public:
     /** The bytes held in a frame; throws the failure text as a `juce::String`. */
     juce::MemoryBlock expandRaw (const juce::MemoryBlock& frame)
     {
-        const auto* dictionary = decompressionDictionary != nullptr ? decompressionDictionary->getDecompressionDictionary() : nullptr;
-        const auto size = helpers::decompressBlock (frame, buffer, decompressionContext, dictionary);
+        const auto size = expandIntoBuffer (frame);
         return { buffer.getData(), size };
     }
 
 private:
+    /** Expands the frame into the start of the working buffer and returns the content size;
+        throws the failure text as a `juce::String`.
+    */
+    size_t expandIntoBuffer (const juce::MemoryBlock& frame)
+    {
+        const auto* dictionary = decompressionDictionary != nullptr ? decompressionDictionary->getDecompressionDictionary() : nullptr;
+        return helpers::decompressBlock (frame, buffer, decompressionContext, dictionary);
+    }
+
+    template <typename TargetType>
+    juce::Result expandFrame (const juce::MemoryBlock& frame, TargetType& target)
+    {
+        try
+        {
+            const auto size = expandIntoBuffer (frame);
+
+            if constexpr (std::is_same_v<TargetType, juce::MemoryBlock>)
+            {
+                // The content changes hands instead of being copied; the buffer goes on with the
+                // target's old block, so expanding into the same target again allocates nothing.
+                buffer.setSize (size);
+                target.swapWith (buffer);
+                return juce::Result::ok();
+            }
+            else
+            {
+                return helpers::fromBytes (buffer.getData(), size, target);
+            }
+        }
+        catch (const juce::String& message)
+        {
+            return juce::Result::fail (message);
+        }
+    }
+
     void freeContexts()
     {
         ZSTD_freeCCtx (compressionContext);
