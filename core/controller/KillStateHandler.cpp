@@ -31,16 +31,26 @@ void MainController::KillStateHandler::advanceBlockState() noexcept
         started = true;
     }
 
-    // Registering as a reader keeps a writer from changing the ticket list in the middle of the
-    // step; failing to register changes nothing, because `allTicketsFree` then answers false.
+    const auto current = (State) state.load();
+
+    // The usual block: nothing pending, nothing to change. The count alone decides, so the block
+    // need not register as a reader; a ticket taken meanwhile is seen by the next block, and the
+    // thread that took it waits for the silence anyway.
+    if (current == State::Running)
+    {
+        if (numPendingTickets.load() != 0)
+            state.exchange ((int) State::FadingOut);
+
+        return;
+    }
+
+    // Registering as a reader keeps a writer from taking a ticket between the look at the list
+    // and the state change that releases the voices; failing to register keeps them silent,
+    // because `allTicketsFree` then answers false.
     SimpleReadWriteLock::ScopedTryReadLock sl (ticketLock);
 
-    switch ((State) state.load())
+    switch (current)
     {
-        case State::Running:
-            if (! allTicketsFree())
-                state.exchange ((int) State::FadingOut);
-            break;
 
         case State::FadingOut:
             state.exchange ((int) State::VoicesKilled);
@@ -55,6 +65,7 @@ void MainController::KillStateHandler::advanceBlockState() noexcept
             state.exchange ((int) State::Running);
             break;
 
+        case State::Running:
         case State::Starting:
         default:
             break;
@@ -87,8 +98,9 @@ std::uint16_t MainController::KillStateHandler::requestNewTicket() noexcept
 
     ticketCounter = ticket;
 
-    pendingTickets[(size_t) numPendingTickets] = ticket;
-    numPendingTickets = juce::jmin (numPendingTickets + 1, numTicketSlots - 1);
+    const auto numPending = numPendingTickets.load();
+    pendingTickets[(size_t) numPending] = ticket;
+    numPendingTickets = juce::jmin (numPending + 1, numTicketSlots - 1);
 
     return ticket;
 }
@@ -97,13 +109,16 @@ bool MainController::KillStateHandler::freeTicket (std::uint16_t ticket) noexcep
 {
     SimpleReadWriteLock::ScopedWriteLock sl (ticketLock);
 
-    for (int i = 0; i < numPendingTickets; ++i)
+    const auto numPending = numPendingTickets.load();
+
+    for (int i = 0; i < numPending; ++i)
     {
         if (pendingTickets[(size_t) i] == ticket)
         {
-            numPendingTickets = juce::jmax (0, numPendingTickets - 1);
-            pendingTickets[(size_t) i] = pendingTickets[(size_t) numPendingTickets];
-            pendingTickets[(size_t) numPendingTickets] = 0;
+            const auto last = numPending - 1;
+            pendingTickets[(size_t) i] = pendingTickets[(size_t) last];
+            pendingTickets[(size_t) last] = 0;
+            numPendingTickets = last;
             return true;
         }
     }

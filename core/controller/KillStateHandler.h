@@ -148,8 +148,10 @@ public:
     //==============================================================================
     TargetThread getCurrentThread() const noexcept     { return threads.getCurrentThread(); }
 
-    /** Called by the block processing at the start of every block. */
-    void registerAudioThread() noexcept                { threads.registerAudioThread(); }
+    /** Called by the block processing at the start of every block; returns the calling
+        thread's kind, as `getCurrentThread` would.
+    */
+    TargetThread registerAudioThread() noexcept        { return threads.registerAudioThread(); }
 
     /** Used by the offline renderer around an export; null clears it. */
     void setCurrentExportThread (juce::Thread::ThreadID id) noexcept   { threads.setCurrentExportThread (id); }
@@ -179,9 +181,11 @@ private:
     std::atomic<bool> started { false };
 
     // Written only under the ticket lock's write side; the audio thread reads the count through
-    // `allTicketsFree`, which never waits. The last slot is a spare that is never counted.
+    // `allTicketsFree`, which never waits. The last slot is a spare that is never counted. The
+    // count is atomic so that a running block can see that no ticket is pending without
+    // registering as a reader.
     std::array<std::uint16_t, numTicketSlots> pendingTickets {};
-    int numPendingTickets = 0;
+    std::atomic<int> numPendingTickets { 0 };
     std::uint16_t ticketCounter = 0;
     mutable SimpleReadWriteLock ticketLock;
 

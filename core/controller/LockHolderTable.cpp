@@ -24,9 +24,12 @@ void LockHolderTable::setHolder (LockHelpers::Type t, TargetThread kind) noexcep
     if (! hasEntry (t))
         return;
 
+    // Only the holder writes its entry, so release stores suffice: they keep the two fields in
+    // order for readers without the full fence of an exchange, which the audio thread would pay
+    // on every block.
     auto& e = entries[(size_t) t];
-    e.thread.exchange (juce::Thread::getCurrentThreadId());
-    e.kind.exchange ((int) kind);
+    e.thread.store (juce::Thread::getCurrentThreadId(), std::memory_order_release);
+    e.kind.store ((int) kind, std::memory_order_release);
 }
 
 void LockHolderTable::clearHolder (LockHelpers::Type t) noexcept
@@ -35,8 +38,8 @@ void LockHolderTable::clearHolder (LockHelpers::Type t) noexcept
         return;
 
     auto& e = entries[(size_t) t];
-    e.kind.exchange ((int) TargetThread::Free);
-    e.thread.exchange (nullptr);
+    e.kind.store ((int) TargetThread::Free, std::memory_order_release);
+    e.thread.store (nullptr, std::memory_order_release);
 }
 
 } // namespace quor

@@ -216,8 +216,10 @@ public:
     */
     void advanceUptime (int numSamples, double rate) noexcept
     {
+        // Only the block processing writes it: a release store spares the audio thread the
+        // fence of a sequentially consistent one on every chunk.
         if (rate > 0.0)
-            uptime.store (uptime.load() + numSamples / rate);
+            uptime.store (uptime.load (std::memory_order_relaxed) + numSamples / rate, std::memory_order_release);
     }
 
     /** The tempo in force in beats per minute: the host's, the end user's global tempo or 120.

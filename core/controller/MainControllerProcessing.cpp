@@ -19,6 +19,10 @@
 #include <cmath>
 #include <limits>
 
+#if JUCE_INTEL && JUCE_USE_SSE_INTRINSICS
+ #include <xmmintrin.h>
+#endif
+
 namespace quor
 {
 
@@ -45,6 +49,11 @@ namespace
 
         return (int) juce::jlimit ((double) std::numeric_limits<int>::lowest(),
                                    (double) std::numeric_limits<int>::max(), value);
+    }
+
+    double getSecondsOfHighResolutionClock() noexcept
+    {
+        return (double) juce::Time::getHighResolutionTicks() / (double) juce::Time::getHighResolutionTicksPerSecond();
     }
 
     double getSecondsPerQuarter (double tempo) noexcept
@@ -139,6 +148,40 @@ namespace
 
         samples.setAppliedNonRealtime (wanted);
     }
+
+   #if JUCE_INTEL && JUCE_USE_SSE_INTRINSICS
+    /** Flush-to-zero and denormals-are-zero for one chunk, with the previous mode restored
+        afterwards, like `juce::ScopedNoDenormals`. The control register is only written when the
+        mode changes: hosts usually run their audio threads in this mode already, and every write
+        of the register stalls the processor, while reading it is cheap.
+    */
+    class ScopedFlushDenormalsToZero
+    {
+    public:
+        ScopedFlushDenormalsToZero() noexcept
+        {
+            if ((previous & flushBits) != flushBits)
+                _mm_setcsr (previous | flushBits);
+        }
+
+        ~ScopedFlushDenormalsToZero()
+        {
+            // The low six bits are sticky exception flags that any arithmetic sets, not the mode.
+            if (((_mm_getcsr() ^ previous) & ~exceptionFlags) != 0)
+                _mm_setcsr (previous);
+        }
+
+    private:
+        static constexpr unsigned int flushBits = 0x8040;
+        static constexpr unsigned int exceptionFlags = 0x3f;
+
+        const unsigned int previous = _mm_getcsr();
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedFlushDenormalsToZero)
+    };
+   #else
+    using ScopedFlushDenormalsToZero = juce::ScopedNoDenormals;
+   #endif
 
     /** Holds the audio lock for one chunk if nobody else does, and records the audio thread as
         its holder so that typed locks taken inside the render see it as held. Never waits.
@@ -339,11 +382,11 @@ void MainController::processChunk (juce::AudioSampleBuffer& buffer, juce::MidiBu
                                                                     : hostSampleRate.load(),
                                                lastBlockSize);
 
-    const juce::ScopedNoDenormals noDenormals;
+    const ScopedFlushDenormalsToZero noDenormals;
 
     debugLogger->checkPriorityInversion (processLock);
 
-    killStateHandler->registerAudioThread();
+    const auto thisThread = killStateHandler->registerAudioThread();
     killStateHandler->advanceBlockState();
 
     const auto killState = killStateHandler->getState();
@@ -363,8 +406,7 @@ void MainController::processChunk (juce::AudioSampleBuffer& buffer, juce::MidiBu
         blockSizeBroadcaster->sendMessage (juce::sendNotificationSync, numSamples);
     }
 
-    const ScopedAudioTryLock audioLock (processLock, killStateHandler->getLockHolders(),
-                                        killStateHandler->getCurrentThread());
+    const ScopedAudioTryLock audioLock (processLock, killStateHandler->getLockHolders(), thisThread);
 
     if (! audioLock.isLocked())
     {
@@ -378,13 +420,20 @@ void MainController::processChunk (juce::AudioSampleBuffer& buffer, juce::MidiBu
         return;
     }
 
-    const auto wasInRender = inRender.load();
-    const auto previousRenderThread = renderThread.load();
-    inRender = true;
-    renderThread = juce::Thread::getCurrentThreadId();
+    // The render flag and thread are only compared by the rendering thread itself, and the
+    // meter values are read for display: relaxed stores are enough, and spare the audio thread
+    // a full fence for each of them.
+    constexpr auto relaxed = std::memory_order_relaxed;
 
-    measuredBlockSize = hostBlockSize.load();
-    blockStartTime = (double) juce::Time::getHighResolutionTicks() / (double) juce::Time::getHighResolutionTicksPerSecond();
+    const auto wasInRender = inRender.load (relaxed);
+    const auto previousRenderThread = renderThread.load (relaxed);
+    inRender.store (true, relaxed);
+    renderThread.store (juce::Thread::getCurrentThreadId(), relaxed);
+
+    const auto measured = hostBlockSize.load();
+    const auto startTime = getSecondsOfHighResolutionClock();
+    measuredBlockSize.store (measured, relaxed);
+    blockStartTime.store (startTime, relaxed);
 
     masterEventBuffer.clear();
     processTransport (numSamples);
@@ -398,12 +447,11 @@ void MainController::processChunk (juce::AudioSampleBuffer& buffer, juce::MidiBu
     if (killState == KillStateHandler::State::FadingOut || killState == KillStateHandler::State::FadingIn)
         applyKillFade (buffer, killState == KillStateHandler::State::FadingOut);
 
-    if (const auto measured = measuredBlockSize.load(); measured > 0)
+    if (measured > 0)
     {
-        const auto now = (double) juce::Time::getHighResolutionTicks() / (double) juce::Time::getHighResolutionTicksPerSecond();
-        const auto usage = (float) ((now - blockStartTime.load()) * hostSampleRate.load() / measured * 100.0);
-        const auto stored = cpuUsage.load();
-        cpuUsage = usage > stored ? usage : stored * 0.99f;
+        const auto usage = (float) ((getSecondsOfHighResolutionClock() - startTime) * hostSampleRate.load() / measured * 100.0);
+        const auto stored = cpuUsage.load (relaxed);
+        cpuUsage.store (usage > stored ? usage : stored * 0.99f, relaxed);
     }
 
     if (processingSampleRate.load() > 0.0)
@@ -411,8 +459,8 @@ void MainController::processChunk (juce::AudioSampleBuffer& buffer, juce::MidiBu
 
     sendOutgoingMidi (midiMessages, numSamples);
 
-    inRender = wasInRender;
-    renderThread = previousRenderThread;
+    inRender.store (wasInRender, relaxed);
+    renderThread.store (previousRenderThread, relaxed);
 }
 
 void MainController::renderModuleTree (juce::AudioSampleBuffer& buffer, int numSamples)

@@ -37,6 +37,17 @@ int ThreadRegistry::getNumAudioThreads() const noexcept
     return count;
 }
 
+ThreadRegistry::TargetThread ThreadRegistry::getOtherThreadKind (juce::Thread::ThreadID id, bool isTheMessageThread) const noexcept
+{
+    if (id == sampleLoadingThread.load())
+        return TargetThread::SampleLoadingThread;
+
+    if (id == scriptingThread.load())
+        return TargetThread::ScriptingThread;
+
+    return isTheMessageThread ? TargetThread::MessageThread : TargetThread::UnknownThread;
+}
+
 ThreadRegistry::TargetThread ThreadRegistry::getCurrentThread() const noexcept
 {
     const auto thisThread = juce::Thread::getCurrentThreadId();
@@ -44,26 +55,29 @@ ThreadRegistry::TargetThread ThreadRegistry::getCurrentThread() const noexcept
     if (isAudioThread (thisThread))
         return TargetThread::AudioThread;
 
-    if (thisThread == sampleLoadingThread.load())
-        return TargetThread::SampleLoadingThread;
+    const auto kind = getOtherThreadKind (thisThread, false);
 
-    if (thisThread == scriptingThread.load())
-        return TargetThread::ScriptingThread;
-
-    if (isMessageThread())
+    // Asking JUCE about the message thread takes its mutex, so it is asked last.
+    if (kind == TargetThread::UnknownThread && isMessageThread())
         return TargetThread::MessageThread;
 
-    return TargetThread::UnknownThread;
+    return kind;
 }
 
-void ThreadRegistry::registerAudioThread() noexcept
+ThreadRegistry::TargetThread ThreadRegistry::registerAudioThread() noexcept
 {
     const auto thisThread = juce::Thread::getCurrentThreadId();
 
-    if (isAudioThread (thisThread) || isMessageThread())
-        return;
+    if (isAudioThread (thisThread))
+        return TargetThread::AudioThread;
+
+    if (isMessageThread())
+        return getOtherThreadKind (thisThread, true);
 
     addAudioThread (thisThread);
+
+    // Registration fails only when every slot is taken.
+    return isAudioThread (thisThread) ? TargetThread::AudioThread : getOtherThreadKind (thisThread, false);
 }
 
 void ThreadRegistry::setCurrentExportThread (juce::Thread::ThreadID newExportThread) noexcept

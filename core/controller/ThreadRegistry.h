@@ -42,9 +42,11 @@ public:
     TargetThread getCurrentThread() const noexcept;
 
     /** Adds the calling thread to the audio threads unless it is the message thread or already
-        known. A thread beyond the 31st is not recognised. Called at the start of every block.
+        known, and returns what `getCurrentThread` now answers for it, without looking the thread
+        up a second time. A thread beyond the 31st is not recognised. Called at the start of every
+        block.
     */
-    void registerAudioThread() noexcept;
+    TargetThread registerAudioThread() noexcept;
 
     /** Replaces the thread that renders an offline export. The previous export thread stops
         being an audio thread; a new one (unless null) becomes one.
@@ -63,6 +65,11 @@ public:
 
 private:
     static bool isMessageThread() noexcept;
+
+    /** The kind of a thread that is not an audio thread, once it is known whether it is the
+        message thread.
+    */
+    TargetThread getOtherThreadKind (juce::Thread::ThreadID id, bool isTheMessageThread) const noexcept;
 
     void addAudioThread (juce::Thread::ThreadID id) noexcept;
     void removeAudioThread (juce::Thread::ThreadID id) noexcept;
