@@ -501,6 +501,50 @@ TEST_F (ControllerProcessingTest, DenormalsAreFlushedWhileRenderingAndTheControl
     EXPECT_EQ (whileRendering & flushToZeroAndDenormalsAreZero, flushToZeroAndDenormalsAreZero);
     EXPECT_EQ (after, before);
 }
+
+TEST_F (ControllerProcessingTest, AThreadAlreadyFlushingKeepsItsModeEvenWhenTheRenderChangesIt)
+{
+    constexpr unsigned int flushToZeroAndDenormalsAreZero = 0x8040;
+    constexpr unsigned int roundTowardZero = 0x6000;
+    constexpr unsigned int exceptionFlags = 0x3f;
+
+    struct Case
+    {
+        const char* what;
+        bool renderChangesRounding;
+    };
+
+    const Case cases[] = { { "render leaves the mode alone", false }, { "render rounds toward zero", true } };
+
+    auto changeRounding = false;
+    unsigned int whileRendering = 0;
+
+    addEffect ([&] (juce::AudioSampleBuffer&, int)
+    {
+        whileRendering = _mm_getcsr();
+
+        if (changeRounding)
+            _mm_setcsr (whileRendering | roundTowardZero);
+    });
+    prepare();
+
+    const auto saved = _mm_getcsr();
+
+    for (const auto& c : cases)
+    {
+        changeRounding = c.renderChangesRounding;
+        const auto before = (saved | flushToZeroAndDenormalsAreZero) & ~roundTowardZero;
+        _mm_setcsr (before);
+
+        auto b = ones (64);
+        processChunk (b);
+        const auto after = _mm_getcsr();
+        _mm_setcsr (saved);
+
+        EXPECT_EQ (whileRendering & ~exceptionFlags, before & ~exceptionFlags) << c.what;
+        EXPECT_EQ (after & ~exceptionFlags, before & ~exceptionFlags) << c.what;
+    }
+}
 #endif
 
 TEST_F (ControllerProcessingTest, BlockSizeChangesAreBroadcastOnceEach)
