@@ -6,14 +6,19 @@ target_compile_options(quor_warnings INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
     -Wno-missing-field-initializers)
 
-# quor_add_area(<target> [DEPENDS <targets>...])
-# Builds the library <target> from every .cpp below the calling folder.
+# quor_add_area(<target> [DEPENDS <targets>...] [EXCLUDE <files>...])
+# Builds the library <target> from every .cpp below the calling folder, except the files named
+# after EXCLUDE (relative to the folder), which a smaller library of the folder builds instead.
 function(quor_add_area target)
-    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE" ${ARGN})
 
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
         "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+
+    foreach(excluded IN LISTS ARG_EXCLUDE)
+        list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${excluded}")
+    endforeach()
 
     set(implementation_files ${sources})
     list(FILTER implementation_files INCLUDE REGEX "\\.cpp$")

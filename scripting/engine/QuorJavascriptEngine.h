@@ -19,6 +19,51 @@ public:
     class RootObject : public juce::DynamicObject
     {
     public:
+        /** Registers the built-in function "typeof". */
+        RootObject();
+
+        // The syntax tree (Statement.h, Operators.h, ComparisonOperators.h, AssignmentNodes.h,
+        // AccessNodes.h), its evaluation scope (Scope.h), the passes over it
+        // (OptimizationPass.h) and its parser (ExpressionTreeBuilder.h).
+        struct Scope;
+        struct Statement;
+        struct Expression;
+        struct LiteralValue;
+        struct BinaryOperatorBase;
+        struct BinaryOperator;
+        struct AdditionOp;
+        struct SubtractionOp;
+        struct MultiplyOp;
+        struct DivideOp;
+        struct ModuloOp;
+        struct BitwiseAndOp;
+        struct BitwiseOrOp;
+        struct BitwiseXorOp;
+        struct LeftShiftOp;
+        struct RightShiftOp;
+        struct RightShiftUnsignedOp;
+        struct EqualsOp;
+        struct NotEqualsOp;
+        struct LessThanOp;
+        struct LessThanOrEqualOp;
+        struct GreaterThanOp;
+        struct GreaterThanOrEqualOp;
+        struct TypeEqualsOp;
+        struct TypeNotEqualsOp;
+        struct LogicalAndOp;
+        struct LogicalOrOp;
+        struct Assignment;
+        struct SelfAssignment;
+        struct PostAssignment;
+        struct ConditionalOp;
+        struct UnqualifiedName;
+        struct DotOperator;
+        struct ArraySubscript;
+        struct FunctionCall;
+        struct LoopStatement;
+        struct OptimizationPass;
+        class ExpressionTreeBuilder;
+
         /** A script error: raised by the tokeniser, the parser and the interpreter, which ends the
             parse or the evaluation, and caught by the compile or the caller of a script function,
             which reports it.

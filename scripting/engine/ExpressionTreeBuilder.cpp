@@ -1,0 +1,436 @@
+#include "scripting/engine/ExpressionTreeBuilder.h"
+
+#include "scripting/engine/AccessNodes.h"
+#include "scripting/engine/AssignmentNodes.h"
+#include "scripting/engine/ComparisonOperators.h"
+
+namespace quor
+{
+
+using RootObject = QuorJavascriptEngine::RootObject;
+using Builder = RootObject::ExpressionTreeBuilder;
+using ExpPtr = Builder::ExpPtr;
+
+namespace
+{
+    /** The value's text as an identifier when it is a plain word (letters, digits and the
+        characters _ - : # @ $ %), else the null identifier.
+    */
+    juce::Identifier toFirstTokenName (const juce::var& value)
+    {
+        const auto text = value.toString();
+
+        if (text.isEmpty() || ! text.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-:#@$%"))
+            return {};
+
+        return juce::Identifier (text);
+    }
+
+    bool isConsole (const juce::var& value)
+    {
+        return value.isString() && value.toString() == "Console";
+    }
+
+    template <typename Op>
+    ExpPtr makeOperator (const SourceLocation& location, ExpPtr a, ExpPtr b)
+    {
+        return std::make_unique<Op> (location, std::move (a), std::move (b));
+    }
+
+    ExpPtr makeInteger (const SourceLocation& location, int value)
+    {
+        return std::make_unique<RootObject::LiteralValue> (location, value);
+    }
+}
+
+//==============================================================================
+Builder::NestingGuard::NestingGuard (ExpressionTreeBuilder& b, int levels)
+    : builder (b)
+{
+    for (int i = 0; i < levels; ++i)
+        deeper();
+}
+
+void Builder::NestingGuard::deeper()
+{
+    if (builder.depth >= maxNestingDepth)
+        builder.location.reportError ("Expression nested too deeply");
+
+    ++builder.depth;
+    ++added;
+}
+
+Builder::ExpressionTreeBuilder (const juce::String& code, const juce::String& externalFile)
+    : TokenIterator (code, externalFile)
+{
+}
+
+Builder::~ExpressionTreeBuilder() = default;
+
+//==============================================================================
+ExpPtr Builder::parseAssignmentLevel()
+{
+    NestingGuard guard (*this, 1);
+
+    // The value of the most recent identifier or literal, kept for the "in" and Console forms.
+    const auto firstValue = currentValue;
+
+    auto left = parseLogicalLevel();
+
+    if (acceptToken (TokenKind::in))
+    {
+        auto right = parseAssignmentLevel();
+        iteratorNames.add ({ nullptr, toFirstTokenName (firstValue) });
+        return right;
+    }
+
+    if (acceptToken (TokenKind::question))
+    {
+        auto whenTrue = parseAssignmentLevel();
+        expectToken (TokenKind::colon);
+        auto whenFalse = parseAssignmentLevel();
+        return std::make_unique<ConditionalOp> (location, std::move (left), std::move (whenTrue), std::move (whenFalse));
+    }
+
+    if (acceptToken (TokenKind::assign))
+    {
+        auto value = parseAssignmentLevel();
+        return std::make_unique<Assignment> (location, std::move (left), std::move (value));
+    }
+
+    if (currentType == TokenKind::plusEquals || currentType == TokenKind::minusEquals || currentType == TokenKind::timesEquals
+         || currentType == TokenKind::divideEquals || currentType == TokenKind::moduloEquals || currentType == TokenKind::leftShiftEquals
+         || currentType == TokenKind::rightShiftEquals || currentType == TokenKind::andEquals || currentType == TokenKind::orEquals
+         || currentType == TokenKind::xorEquals)
+        return parseCompoundAssignment (std::move (left));
+
+    // Console calls are debugging output: dropped from the tree so that they cost nothing.
+    if (isConsole (firstValue))
+        return std::make_unique<Expression> (location);
+
+    return left;
+}
+
+ExpPtr Builder::parseCompoundAssignment (ExpPtr left)
+{
+    std::unique_ptr<BinaryOperator> (*make) (const SourceLocation&, ExpPtr, ExpPtr) = nullptr;
+
+    switch (currentType)
+    {
+        case TokenKind::plusEquals:         make = [] (const SourceLocation& l, ExpPtr a, ExpPtr b) -> std::unique_ptr<BinaryOperator> { return std::make_unique<AdditionOp> (l, std::move (a), std::move (b)); }; break;
+        case TokenKind::minusEquals:        make = [] (const SourceLocation& l, ExpPtr a, ExpPtr b) -> std::unique_ptr<BinaryOperator> { return std::make_unique<SubtractionOp> (l, std::move (a), std::move (b)); }; break;
+        case TokenKind::timesEquals:        make = [] (const SourceLocation& l, ExpPtr a, ExpPtr b) -> std::unique_ptr<BinaryOperator> { return std::make_unique<MultiplyOp> (l, std::move (a), std::move (b)); }; break;
+        case TokenKind::divideEquals:       make = [] (const SourceLocation& l, ExpPtr a, ExpPtr b) -> std::unique_ptr<BinaryOperator> { return std::make_unique<DivideOp> (l, std::move (a), std::move (b)); }; break;
+        case TokenKind::moduloEquals:       make = [] (const SourceLocation& l, ExpPtr a, ExpPtr b) -> std::unique_ptr<BinaryOperator> { return std::make_unique<ModuloOp> (l, std::move (a), std::move (b)); }; break;
+        case TokenKind::leftShiftEquals:    make = [] (const SourceLocation& l, ExpPtr a, ExpPtr b) -> std::unique_ptr<BinaryOperator> { return std::make_unique<LeftShiftOp> (l, std::move (a), std::move (b)); }; break;
+        case TokenKind::rightShiftEquals:   make = [] (const SourceLocation& l, ExpPtr a, ExpPtr b) -> std::unique_ptr<BinaryOperator> { return std::make_unique<RightShiftOp> (l, std::move (a), std::move (b)); }; break;
+        case TokenKind::andEquals:          make = [] (const SourceLocation& l, ExpPtr a, ExpPtr b) -> std::unique_ptr<BinaryOperator> { return std::make_unique<BitwiseAndOp> (l, std::move (a), std::move (b)); }; break;
+        case TokenKind::orEquals:           make = [] (const SourceLocation& l, ExpPtr a, ExpPtr b) -> std::unique_ptr<BinaryOperator> { return std::make_unique<BitwiseOrOp> (l, std::move (a), std::move (b)); }; break;
+        case TokenKind::xorEquals:          make = [] (const SourceLocation& l, ExpPtr a, ExpPtr b) -> std::unique_ptr<BinaryOperator> { return std::make_unique<BitwiseXorOp> (l, std::move (a), std::move (b)); }; break;
+        default:                            return left;
+    }
+
+    nextToken();
+    auto right = parseAssignmentLevel();
+    return std::make_unique<SelfAssignment> (location, make (location, std::move (left), std::move (right)));
+}
+
+ExpPtr Builder::parseLogicalLevel()
+{
+    NestingGuard chain (*this, 0);
+    auto left = parseComparisonLevel();
+
+    for (;;)
+    {
+        const auto op = currentType;
+
+        if (op != TokenKind::logicalAnd && op != TokenKind::logicalOr && op != TokenKind::bitwiseAnd
+             && op != TokenKind::bitwiseOr && op != TokenKind::bitwiseXor)
+            return left;
+
+        nextToken();
+        auto right = parseComparisonLevel();
+        chain.deeper();
+
+        switch (op)
+        {
+            case TokenKind::logicalAnd:     left = makeOperator<LogicalAndOp> (location, std::move (left), std::move (right)); break;
+            case TokenKind::logicalOr:      left = makeOperator<LogicalOrOp> (location, std::move (left), std::move (right)); break;
+            case TokenKind::bitwiseAnd:     left = makeOperator<BitwiseAndOp> (location, std::move (left), std::move (right)); break;
+            case TokenKind::bitwiseOr:      left = makeOperator<BitwiseOrOp> (location, std::move (left), std::move (right)); break;
+            default:                        left = makeOperator<BitwiseXorOp> (location, std::move (left), std::move (right)); break;
+        }
+    }
+}
+
+ExpPtr Builder::parseComparisonLevel()
+{
+    NestingGuard chain (*this, 0);
+    auto left = parseShiftLevel();
+
+    for (;;)
+    {
+        const auto op = currentType;
+        ExpPtr (*make) (const SourceLocation&, ExpPtr, ExpPtr) = nullptr;
+
+        switch (op)
+        {
+            case TokenKind::equals:             make = makeOperator<EqualsOp>; break;
+            case TokenKind::notEquals:          make = makeOperator<NotEqualsOp>; break;
+            case TokenKind::typeEquals:         make = makeOperator<TypeEqualsOp>; break;
+            case TokenKind::typeNotEquals:      make = makeOperator<TypeNotEqualsOp>; break;
+            case TokenKind::lessThan:           make = makeOperator<LessThanOp>; break;
+            case TokenKind::lessThanOrEqual:    make = makeOperator<LessThanOrEqualOp>; break;
+            case TokenKind::greaterThan:        make = makeOperator<GreaterThanOp>; break;
+            case TokenKind::greaterThanOrEqual: make = makeOperator<GreaterThanOrEqualOp>; break;
+            default:                            return left;
+        }
+
+        nextToken();
+        auto right = parseShiftLevel();
+        chain.deeper();
+        left = make (location, std::move (left), std::move (right));
+    }
+}
+
+ExpPtr Builder::parseShiftLevel()
+{
+    NestingGuard chain (*this, 0);
+    auto left = parseProductLevel();
+
+    while (currentIsOneOf (TokenKind::plus, TokenKind::minus))
+    {
+        const auto op = currentType;
+        nextToken();
+        auto right = parseProductLevel();
+        chain.deeper();
+
+        left = op == TokenKind::plus ? makeOperator<AdditionOp> (location, std::move (left), std::move (right))
+                                     : makeOperator<SubtractionOp> (location, std::move (left), std::move (right));
+    }
+
+    while (currentIsOneOf (TokenKind::leftShift, TokenKind::rightShift, TokenKind::rightShiftUnsigned))
+    {
+        const auto op = currentType;
+        nextToken();
+        auto right = parseAssignmentLevel();
+
+        if (op == TokenKind::leftShift)
+            left = makeOperator<LeftShiftOp> (location, std::move (left), std::move (right));
+        else if (op == TokenKind::rightShift)
+            left = makeOperator<RightShiftOp> (location, std::move (left), std::move (right));
+        else
+            left = makeOperator<RightShiftUnsignedOp> (location, std::move (left), std::move (right));
+    }
+
+    return left;
+}
+
+ExpPtr Builder::parseProductLevel()
+{
+    NestingGuard chain (*this, 0);
+    auto left = parseUnaryLevel();
+
+    while (currentIsOneOf (TokenKind::times, TokenKind::divide, TokenKind::modulo))
+    {
+        const auto op = currentType;
+        nextToken();
+        auto right = parseUnaryLevel();
+        chain.deeper();
+
+        if (op == TokenKind::times)
+            left = makeOperator<MultiplyOp> (location, std::move (left), std::move (right));
+        else if (op == TokenKind::divide)
+            left = makeOperator<DivideOp> (location, std::move (left), std::move (right));
+        else
+            left = makeOperator<ModuloOp> (location, std::move (left), std::move (right));
+    }
+
+    return left;
+}
+
+ExpPtr Builder::parseUnaryLevel()
+{
+    // Only a unary operator nests; a plain factor adds no level.
+    NestingGuard guard (*this, 0);
+
+    if (acceptToken (TokenKind::minus))
+    {
+        guard.deeper();
+        auto zero = makeInteger (location, 0);
+        auto operand = parseUnaryLevel();
+        return makeOperator<SubtractionOp> (location, std::move (zero), std::move (operand));
+    }
+
+    if (acceptToken (TokenKind::logicalNot))
+    {
+        guard.deeper();
+        auto zero = makeInteger (location, 0);
+        auto operand = parseUnaryLevel();
+        return makeOperator<EqualsOp> (location, std::move (zero), std::move (operand));
+    }
+
+    if (acceptToken (TokenKind::plusplus))
+        return parsePrefixIncrement();
+
+    if (acceptToken (TokenKind::minusminus))
+        return parsePrefixDecrement();
+
+    if (currentType == TokenKind::typeof_)
+    {
+        guard.deeper();
+        auto call = std::make_unique<FunctionCall> (location, std::make_unique<UnqualifiedName> (location, juce::Identifier ("typeof"), true));
+        nextToken();
+        call->arguments.push_back (parseUnaryLevel());
+        return call;
+    }
+
+    return parseFactorLevel();
+}
+
+ExpPtr Builder::parsePrefixIncrement()
+{
+    return parsePrefixChange (true);
+}
+
+ExpPtr Builder::parsePrefixDecrement()
+{
+    return parsePrefixChange (false);
+}
+
+ExpPtr Builder::parsePrefixChange (bool increment)
+{
+    auto target = parseFactorLevel();
+    auto one = makeInteger (location, 1);
+
+    std::unique_ptr<BinaryOperator> operation;
+
+    if (increment)
+        operation = std::make_unique<AdditionOp> (location, std::move (target), std::move (one));
+    else
+        operation = std::make_unique<SubtractionOp> (location, std::move (target), std::move (one));
+
+    return std::make_unique<SelfAssignment> (location, std::move (operation));
+}
+
+//==============================================================================
+ExpPtr Builder::parseFactorLevel()
+{
+    if (currentType == TokenKind::identifier)
+    {
+        auto name = std::make_unique<UnqualifiedName> (location, parseIdentifierName(), false);
+        return parseSuffixLevel (std::move (name));
+    }
+
+    if (acceptToken (TokenKind::openParen))
+    {
+        auto e = parseAssignmentLevel();
+        expectToken (TokenKind::closeParen);
+        return parseSuffixLevel (std::move (e));
+    }
+
+    if (currentType == TokenKind::true_ || currentType == TokenKind::false_)
+    {
+        auto e = std::make_unique<LiteralValue> (location, currentType == TokenKind::true_);
+        nextToken();
+        return parseSuffixLevel (std::move (e));
+    }
+
+    if (currentType == TokenKind::null_)
+    {
+        auto e = std::make_unique<LiteralValue> (location, juce::var());
+        nextToken();
+        return parseSuffixLevel (std::move (e));
+    }
+
+    if (currentType == TokenKind::undefined)
+    {
+        auto e = std::make_unique<Expression> (location);
+        nextToken();
+        return parseSuffixLevel (std::move (e));
+    }
+
+    if (currentType == TokenKind::literal)
+    {
+        auto e = std::make_unique<LiteralValue> (location, currentValue);
+        nextToken();
+        return parseSuffixLevel (std::move (e));
+    }
+
+    location.reportError ("Found " + tokenKindName (currentType) + " when expecting an expression");
+}
+
+ExpPtr Builder::parseSuffixLevel (ExpPtr e)
+{
+    NestingGuard chain (*this, 0);
+
+    for (;;)
+    {
+        if (acceptToken (TokenKind::dot))
+        {
+            const auto name = parseIdentifierName();
+            chain.deeper();
+            e = std::make_unique<DotOperator> (location, std::move (e), name);
+        }
+        else if (currentType == TokenKind::openParen)
+        {
+            auto call = std::make_unique<FunctionCall> (location, std::move (e));
+            nextToken();
+
+            while (currentType != TokenKind::closeParen)
+            {
+                call->arguments.push_back (parseAssignmentLevel());
+
+                if (currentType == TokenKind::closeParen)
+                    break;
+
+                expectToken (TokenKind::comma);
+            }
+
+            expectToken (TokenKind::closeParen);
+            chain.deeper();
+            e = std::move (call);
+        }
+        else if (acceptToken (TokenKind::openBracket))
+        {
+            auto index = parseAssignmentLevel();
+            expectToken (TokenKind::closeBracket);
+            chain.deeper();
+            e = std::make_unique<ArraySubscript> (location, std::move (e), std::move (index));
+        }
+        else if (currentIsOneOf (TokenKind::plusplus, TokenKind::minusminus))
+        {
+            const auto increment = currentType == TokenKind::plusplus;
+            nextToken();
+            auto one = makeInteger (location, 1);
+
+            std::unique_ptr<BinaryOperator> operation;
+
+            if (increment)
+                operation = std::make_unique<AdditionOp> (location, std::move (e), std::move (one));
+            else
+                operation = std::make_unique<SubtractionOp> (location, std::move (e), std::move (one));
+
+            return std::make_unique<PostAssignment> (location, std::move (operation));
+        }
+        else
+        {
+            return e;
+        }
+    }
+}
+
+juce::Identifier Builder::parseIdentifierName()
+{
+    if (currentType != TokenKind::identifier)
+    {
+        expectToken (TokenKind::identifier);
+        return {};
+    }
+
+    const juce::Identifier name (currentValue.toString());
+    nextToken();
+    return name;
+}
+
+} // namespace quor
