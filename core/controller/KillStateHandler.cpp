@@ -51,7 +51,6 @@ void MainController::KillStateHandler::advanceBlockState() noexcept
 
     switch (current)
     {
-
         case State::FadingOut:
             state.exchange ((int) State::VoicesKilled);
             break;

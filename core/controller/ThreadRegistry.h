@@ -14,8 +14,10 @@ namespace quor
     thread by identity, collects every thread that renders audio (at most 31 of them) and asks
     JUCE for the message thread; any other thread is an `UnknownThread`.
 
-    `getCurrentThread` and `registerAudioThread` never lock, wait or allocate and are meant for
-    the audio thread. The setters may be called from any thread.
+    `getCurrentThread` and `registerAudioThread` never allocate and are meant for the audio
+    thread. For a registered audio thread they take no lock; only a thread that is not one asks
+    JUCE whether it is the message thread, which briefly takes JUCE's mutex (once for a host's
+    audio thread, on its first block). The setters may be called from any thread.
 */
 class ThreadRegistry
 {
