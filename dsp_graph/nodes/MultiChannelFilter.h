@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cfloat>
+#include <iterator>
 
 namespace quor
 {
@@ -68,7 +69,7 @@ public:
         numChannels = juce::jlimit (0, maxChannels, specs.numChannels);
         sampleRate.store (specs.sampleRate, std::memory_order_relaxed);
 
-        pending.store (0, std::memory_order_relaxed);
+        pending.exchange (0, std::memory_order_acquire);
         applyType();
         setRampLengths();
         jumpToTargets();

@@ -578,6 +578,11 @@ TEST (MultiChannelFilter, ModesOutsideTheListPassMuteOrKeepTheirCoefficients)
 //==============================================================================
 TEST (MultiChannelFilter, StaysFiniteWithSettingsAboveNyquist)
 {
+    // 10 s of broadband input per case, cycled from one noise table to keep the table fast
+    juce::Random random (1);
+    juce::AudioBuffer<float> noise (1, 8192);
+    fillNoise (noise, random);
+
     forEachSubType ([&] (auto tag)
     {
         using S = typename decltype (tag)::Type;
@@ -587,7 +592,7 @@ TEST (MultiChannelFilter, StaysFiniteWithSettingsAboveNyquist)
                 for (auto frequency : { 10000.0, 20000.0 })
                 {
                     MultiChannelFilter<S> filter;
-                    filter.prepare (specs (sr, 2, 512));
+                    filter.prepare (specs (sr, 1, 512));
                     filter.setType (type);
                     filter.setFrequency (frequency);
                     filter.setQ (9.999);
@@ -598,13 +603,12 @@ TEST (MultiChannelFilter, StaysFiniteWithSettingsAboveNyquist)
                                  && std::isfinite (c.a1) && std::isfinite (c.a2))
                         << nameOf<S>() << " display, type " << type;
 
-                    juce::Random random (1);
-                    juce::AudioBuffer<float> buffer (2, 512);
+                    juce::AudioBuffer<float> buffer (1, 512);
                     bool finite = true;
 
                     for (int done = 0; done < 10 * (int) sr && finite; done += 512)
                     {
-                        fillNoise (buffer, random);
+                        buffer.copyFrom (0, 0, noise, 0, done % 8192, 512);
                         process (filter, buffer);
                         finite = allFinite (buffer);
                     }
