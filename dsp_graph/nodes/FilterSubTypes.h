@@ -24,6 +24,8 @@ namespace quor
     - `processFrame (frame, numChannels)`;
     - `clearNonFiniteState (numChannels)`: zeroes a channel whose state a NaN or infinite
       input sample has poisoned, which would otherwise never decay.
+
+    FilterSubTypeHelpers holds what they share: the channel limit and the finiteness checks.
 */
 namespace FilterSubTypeHelpers
 {
