@@ -670,7 +670,10 @@ void MainController::processTransport (int numSamples)
     }
     else
     {
-        lastPosInfo = PositionRecord();
+        // Copied from a record made once: a temporary built field by field and then copied
+        // whole stalls the processor on every block (the wide loads wait for the narrow stores).
+        static const PositionRecord defaultRecord;
+        lastPosInfo = defaultRecord;
     }
 
     if (playing.load() != lastPosInfo.isPlaying)
