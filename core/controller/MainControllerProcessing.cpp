@@ -160,14 +160,14 @@ namespace
     public:
         ScopedFlushDenormalsToZero() noexcept
         {
-            if ((previous & flushBits) != flushBits)
+            if (changed)
                 _mm_setcsr (previous | flushBits);
         }
 
         ~ScopedFlushDenormalsToZero()
         {
             // The low six bits are sticky exception flags that any arithmetic sets, not the mode.
-            if (((_mm_getcsr() ^ previous) & ~exceptionFlags) != 0)
+            if (changed || ((_mm_getcsr() ^ previous) & ~exceptionFlags) != 0)
                 _mm_setcsr (previous);
         }
 
@@ -176,6 +176,7 @@ namespace
         static constexpr unsigned int exceptionFlags = 0x3f;
 
         const unsigned int previous = _mm_getcsr();
+        const bool changed = (previous & flushBits) != flushBits;
 
         JUCE_DECLARE_NON_COPYABLE (ScopedFlushDenormalsToZero)
     };
