@@ -51,6 +51,13 @@ public:
     void setEnabled (bool shouldBeEnabled) noexcept   { enabled = shouldBeEnabled; }
     bool isEnabled() const noexcept                   { return enabled; }
 
+    /** The preparing marker: a network sets it around its first preparation, which runs without
+        the write side, and the audio thread leaves the guarded network alone while it is set.
+        Any thread; never waits.
+    */
+    void setPreparing (bool isPreparing) noexcept     { preparing.store (isPreparing); }
+    bool isPreparing() const noexcept                 { return preparing.load(); }
+
     /** Exclusive section; a nested write lock on the thread that already writes does nothing. */
     class ScopedWriteLock
     {
@@ -109,6 +116,7 @@ private:
     std::atomic<int> numReaders { 0 };
     std::atomic<juce::Thread::ThreadID> writer { nullptr };
     bool enabled = true;
+    std::atomic<bool> preparing { false };
 
     JUCE_DECLARE_NON_COPYABLE (SimpleReadWriteLock)
 };

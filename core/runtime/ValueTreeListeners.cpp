@@ -37,7 +37,12 @@ void PropertyListener::setCallback (juce::ValueTree newTree, const juce::Array<j
 
     ids = newIds;
     lastValues.clearQuick();
-    lastValues.insertMultiple (0, {}, ids.size());
+
+    // The values at binding are what the initial notification reports, so a later change to a
+    // value that merely compares equal to an empty one (false, 0, "") is still a change.
+    for (const auto& id : ids)
+        lastValues.add (tree[id]);
+
     callback = f;
     mode = m;
 
@@ -382,6 +387,23 @@ void RemoveListener::valueTreeChildRemoved (juce::ValueTree& parent, juce::Value
 void RemoveListener::handleAsyncUpdate()
 {
     callback (watchedTree);
+}
+
+//==============================================================================
+bool Helpers::forEach (const juce::ValueTree& v, const std::function<bool (juce::ValueTree&)>& f)
+{
+    auto copy = v;
+
+    if (f (copy))
+        return true;
+
+    for (auto child : v)
+    {
+        if (forEach (child, f))
+            return true;
+    }
+
+    return false;
 }
 
 } // namespace valuetree

@@ -224,5 +224,18 @@ public:
     void handleAsyncUpdate() override {}
 };
 
+//==============================================================================
+namespace Helpers
+{
+
+/** Visits v and every tree below it, depth-first, each parent before its children and children
+    in order, until f returns true. Returns whether f stopped the walk. The walk reads the tree
+    as it goes: f may change properties, but must not add or remove children of trees not yet
+    visited. Any thread that may read the tree.
+*/
+bool forEach (const juce::ValueTree& v, const std::function<bool (juce::ValueTree&)>& f);
+
+} // namespace Helpers
+
 } // namespace valuetree
 } // namespace quor
