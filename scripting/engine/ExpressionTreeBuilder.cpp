@@ -3,6 +3,9 @@
 #include "scripting/engine/AccessNodes.h"
 #include "scripting/engine/AssignmentNodes.h"
 #include "scripting/engine/ComparisonOperators.h"
+#include "scripting/engine/FunctionObject.h"
+#include "scripting/engine/JavascriptNamespace.h"
+#include "scripting/engine/ReferenceNodes.h"
 
 namespace quor
 {
@@ -66,6 +69,12 @@ Builder::ExpressionTreeBuilder (const juce::String& code, const juce::String& ex
 }
 
 Builder::~ExpressionTreeBuilder() = default;
+
+void Builder::setupRootObject (QuorSpecialData& data)
+{
+    specialData = &data;
+    currentNamespace = &data;
+}
 
 //==============================================================================
 ExpPtr Builder::parseAssignmentLevel()
@@ -314,13 +323,10 @@ ExpPtr Builder::parsePrefixChange (bool increment)
 }
 
 //==============================================================================
-ExpPtr Builder::parseFactorLevel()
+ExpPtr Builder::parseFactorLevel (JavascriptNamespace* ns)
 {
     if (currentType == TokenKind::identifier)
-    {
-        auto name = std::make_unique<UnqualifiedName> (location, parseIdentifierName(), false);
-        return parseSuffixLevel (std::move (name));
-    }
+        return parseNamedFactor (ns);
 
     if (acceptToken (TokenKind::openParen))
     {
@@ -357,7 +363,334 @@ ExpPtr Builder::parseFactorLevel()
         return parseSuffixLevel (std::move (e));
     }
 
+    if (acceptToken (TokenKind::openBrace))
+        return parseSuffixLevel (parseObjectLiteral());
+
+    if (acceptToken (TokenKind::openBracket))
+        return parseSuffixLevel (parseArrayLiteral());
+
+    if (currentType == TokenKind::function)
+    {
+        const auto start = location;
+        nextToken();
+
+        juce::Identifier name;
+        auto function = parseFunctionLiteral (name);
+
+        if (name.isValid())
+            start.reportError ("Inline functions definitions cannot have a name");
+
+        // No suffix follows a function literal: "function(){}()" is the literal, then a new
+        // statement.
+        if (auto* f = dynamic_cast<FunctionObject*> (function.getObject()); f != nullptr && ! f->captureExpressions.empty())
+            return std::make_unique<AnonymousFunctionWithCapture> (start, function);
+
+        return std::make_unique<LiteralValue> (start, function);
+    }
+
+    if (currentType == TokenKind::new_)
+        location.reportError ("new is not supported anymore");
+
+    if (acceptToken (TokenKind::isDefined))
+        return parseIsDefined();
+
     location.reportError ("Found " + tokenKindName (currentType) + " when expecting an expression");
+}
+
+ExpPtr Builder::parseObjectLiteral()
+{
+    NestingGuard guard (*this, 1);
+    auto o = std::make_unique<ObjectDeclaration> (location);
+
+    while (currentType != TokenKind::closeBrace)
+    {
+        const auto name = currentValue.toString();
+
+        // A quoted name may hold anything; an unquoted one must be an identifier, not a number.
+        expectToken (currentType == TokenKind::literal && currentValue.isString() ? TokenKind::literal : TokenKind::identifier);
+        expectToken (TokenKind::colon);
+
+        o->names.add (juce::Identifier (name.isEmpty() ? juce::String ("_") : name));
+        o->initialisers.push_back (parseAssignmentLevel());
+
+        if (currentType == TokenKind::closeBrace)
+            break;
+
+        expectToken (TokenKind::comma);
+    }
+
+    expectToken (TokenKind::closeBrace);
+    return o;
+}
+
+ExpPtr Builder::parseArrayLiteral()
+{
+    NestingGuard guard (*this, 1);
+    auto a = std::make_unique<ArrayDeclaration> (location);
+
+    while (currentType != TokenKind::closeBracket)
+    {
+        a->values.push_back (parseAssignmentLevel());
+
+        if (currentType == TokenKind::closeBracket)
+            break;
+
+        expectToken (TokenKind::comma);
+    }
+
+    expectToken (TokenKind::closeBracket);
+    return a;
+}
+
+ExpPtr Builder::parseIsDefined()
+{
+    const auto start = location;
+    expectToken (TokenKind::openParen);
+    auto operand = parseAssignmentLevel();
+    expectToken (TokenKind::closeParen);
+    return std::make_unique<IsDefinedTest> (start, std::move (operand));
+}
+
+ExpPtr Builder::parseNamedFactor (JavascriptNamespace* ns)
+{
+    auto name = juce::Identifier (currentValue.toString());
+
+    if (specialData == nullptr)
+        return parseSuffixLevel (std::make_unique<UnqualifiedName> (location, parseIdentifierName(), false));
+
+    // Inside a namespace its names come first, and "NS.x" inside NS names its own x.
+    if (ns == nullptr && currentNamespace != nullptr && currentNamespace != specialData)
+    {
+        ns = currentNamespace;
+
+        if (name == ns->id)
+        {
+            expectToken (TokenKind::identifier);
+            expectToken (TokenKind::dot);
+            name = juce::Identifier (currentValue.toString());
+
+            if (currentType != TokenKind::identifier)
+                expectToken (TokenKind::identifier);
+        }
+    }
+
+    if (auto* named = specialData->findNamespace (name))
+    {
+        expectToken (TokenKind::identifier);
+        expectToken (TokenKind::dot);
+        NestingGuard guard (*this, 1);
+        return parseFactorLevel (named);
+    }
+
+    if (currentFunctionObject != nullptr)
+        for (const auto& c : currentFunctionObject->captureExpressions)
+            if (c->getVariableName() == name)
+                return parseSuffixLevel (std::make_unique<UnqualifiedName> (location, parseIdentifierName(), false));
+
+    for (auto* n : { ns, static_cast<JavascriptNamespace*> (specialData) })
+    {
+        if (n == nullptr)
+            continue;
+
+        const auto index = n->getConstIndex (name);
+
+        if (index >= 0)
+        {
+            auto e = std::make_unique<ConstReference> (location, n, index);
+            nextToken();
+            return parseSuffixLevel (std::move (e));
+        }
+    }
+
+    if (auto* n = specialData->findDeclaringNamespace (0, ns, name))
+    {
+        const auto index = n->varRegister.getRegisterIndex (name);
+        auto e = std::make_unique<RegisterName> (location, name, &n->varRegister, index, n->varRegister.getSlot (index));
+        nextToken();
+        return parseSuffixLevel (std::move (e));
+    }
+
+    if (specialData->getApiClassIndex (name) >= 0)
+        return parseSuffixLevel (parseApiMemberAccess());
+
+    if (auto* g = specialData->globals.get(); g != nullptr && g->hasProperty (name))
+    {
+        auto e = std::make_unique<GlobalReference> (location, g, name);
+        nextToken();
+        return parseSuffixLevel (std::move (e));
+    }
+
+    if (currentlyParsedCallback.isValid())
+    {
+        if (auto* callback = specialData->findCallback (currentlyParsedCallback))
+        {
+            if (auto* slot = callback->getParameterSlot (name))
+            {
+                auto e = std::make_unique<CallbackParameterReference> (location, slot);
+                nextToken();
+                return parseSuffixLevel (std::move (e));
+            }
+
+            if (callback->localValues.contains (name))
+            {
+                auto e = std::make_unique<CallbackLocalReference> (location, callback, name);
+                nextToken();
+                return parseSuffixLevel (std::move (e));
+            }
+        }
+    }
+
+    return parseSuffixLevel (std::make_unique<UnqualifiedName> (location, parseIdentifierName(), false));
+}
+
+ExpPtr Builder::parseApiMemberAccess()
+{
+    const auto start = location;
+    const auto className = parseIdentifierName();
+    auto* apiClass = specialData->apiClasses[specialData->getApiClassIndex (className)].get();
+
+    expectToken (TokenKind::dot);
+    const auto member = parseIdentifierName();
+
+    const auto constantIndex = apiClass->getConstantIndex (member);
+
+    if (constantIndex >= 0)
+        return std::make_unique<ApiConstant> (start, apiClass->getConstantValue (constantIndex));
+
+    int slot = -1, numArgs = -1;
+    apiClass->getIndexAndNumArgsForFunction (member, slot, numArgs);
+
+    const auto displayName = apiClass->getObjectName().toString() + "." + member.toString();
+
+    if (slot < 0)
+        start.reportError ("Function / constant not found: " + displayName);
+
+    auto call = std::make_unique<ApiCall> (start, apiClass, numArgs, slot, member);
+
+    expectToken (TokenKind::openParen);
+    int n = 0;
+
+    while (currentType != TokenKind::closeParen)
+    {
+        if (n >= numArgs)
+            location.reportError ("Too many arguments in API call " + displayName + "(). Expected: " + juce::String (numArgs));
+
+        call->argumentList[n++] = parseAssignmentLevel();
+
+        if (currentType == TokenKind::closeParen)
+            break;
+
+        expectToken (TokenKind::comma);
+    }
+
+    if (n != numArgs)
+        location.reportError ("Call to " + displayName + "(): argument number mismatch : " + juce::String (n)
+                               + " (Expected : " + juce::String (numArgs) + ")");
+
+    expectToken (TokenKind::closeParen);
+    return call;
+}
+
+juce::String Builder::getSourceName() const
+{
+    const auto& program = location.program;
+
+    if (program.startsWith ("function"))
+        return program.fromFirstOccurrenceOf ("function ", false, false).upToFirstOccurrenceOf ("(", false, false);
+
+    if (location.externalFile.isEmpty())
+        return "onInit";
+
+    return location.externalFile.replaceCharacter ('\\', '/').fromLastOccurrenceOf ("/", false, false);
+}
+
+juce::var Builder::parseFunctionLiteral (juce::Identifier& name)
+{
+    const auto start = location.position;
+
+    if (currentType == TokenKind::identifier)
+        name = parseIdentifierName();
+
+    auto* f = new FunctionObject();
+    juce::var value (f);
+
+    f->sourceName = getSourceName();
+    f->codeOffset = static_cast<int> (location.position.getAddress() - location.program.getCharPointer().getAddress());
+
+    parseParameterListAndBody (*f);
+
+    f->functionText = juce::String (start, location.position);
+    juce::StringArray parameterNames;
+
+    for (const auto& parameter : f->parameters)
+        parameterNames.add (parameter.toString());
+
+    f->signatureText = name.toString() + "(" + parameterNames.joinIntoString (", ") + ")";
+    f->comment = lastComment;
+    lastComment = {};
+
+    return value;
+}
+
+void Builder::parseParameterListAndBody (FunctionObject& f)
+{
+    NestingGuard guard (*this, 1);
+
+    if (acceptToken (TokenKind::openBracket))
+    {
+        while (currentType != TokenKind::closeBracket)
+        {
+            f.captureExpressions.push_back (parseAssignmentLevel());
+
+            if (currentType != TokenKind::closeBracket)
+                expectToken (TokenKind::comma);
+        }
+
+        for (const auto& c : f.captureExpressions)
+            if (c->getVariableName().isNull())
+                c->location.reportError ("Can't capture anonymous expressions");
+
+        expectToken (TokenKind::closeBracket);
+    }
+
+    expectToken (TokenKind::openParen);
+
+    while (currentType != TokenKind::closeParen)
+    {
+        f.parameters.add (parseIdentifierName());
+
+        if (currentType != TokenKind::closeParen)
+            expectToken (TokenKind::comma);
+    }
+
+    expectToken (TokenKind::closeParen);
+
+    struct ContextSaver
+    {
+        explicit ContextSaver (Builder& b)
+            : builder (b), function (b.currentFunctionObject), enclosing (b.enclosingInlineFunction), inlineFunction (b.currentInlineFunction) {}
+
+        ~ContextSaver()
+        {
+            builder.currentFunctionObject = function;
+            builder.enclosingInlineFunction = enclosing;
+            builder.currentInlineFunction = inlineFunction;
+        }
+
+        Builder& builder;
+        FunctionObject* function;
+        void* enclosing;
+        void* inlineFunction;
+    };
+
+    const ContextSaver saver (*this);
+    currentFunctionObject = &f;
+    enclosingInlineFunction = saver.inlineFunction;
+    currentInlineFunction = nullptr;
+
+    expectToken (TokenKind::openBrace);
+    f.body = parseBlock();
+    expectToken (TokenKind::closeBrace);
 }
 
 ExpPtr Builder::parseSuffixLevel (ExpPtr e)

@@ -35,8 +35,49 @@ public:
     ExpPtr parsePrefixIncrement();
     ExpPtr parsePrefixDecrement();
 
-    /** A literal, a bracketed expression or a name, followed by its suffixes. */
-    ExpPtr parseFactorLevel();
+    /** A literal, a bracketed expression, an object, array or function literal, isDefined, or
+        a name resolved in `ns` (or the current namespace when null), followed by its suffixes
+        where the language has them.
+    */
+    ExpPtr parseFactorLevel (JavascriptNamespace* ns = nullptr);
+
+    /** `Class.member` of a registered API class: its constant, or a call of its method with the
+        argument count checked now. The current token is the class name.
+    */
+    ExpPtr parseApiMemberAccess();
+
+    /** Reads a function after "function": its optional name (returned through `name`), capture
+        list, parameters and body; returns the new function value.
+    */
+    juce::var parseFunctionLiteral (juce::Identifier& name);
+
+    /** The capture list, parameters and body of a function, into `f`. */
+    void parseParameterListAndBody (FunctionObject& f);
+
+    /** The operand of isDefined, after the keyword. */
+    ExpPtr parseIsDefined();
+
+    /** Statements up to "}" or the end of the text, which it leaves as the current token. */
+    std::unique_ptr<BlockStatement> parseBlock();
+
+    /** One statement, chosen by its first token. */
+    std::unique_ptr<Statement> parseStatement();
+
+    /** Matches ";" unless the text ends here. */
+    ExpPtr matchEndOfStatement (ExpPtr e);
+
+    /** The whole script as the compile parses it: a block up to the end of the text. A stray "}"
+        at the top level ends the parse; the statements before it are kept and a warning with
+        the brace's position goes to the root data's warning handler.
+    */
+    std::unique_ptr<BlockStatement> parseScript();
+
+    /** The text of an included file: quotes are removed and "{DEVICE}" becomes "Desktop"; a
+        reference starting with "~" or "/" is a file, anything else a project script. With
+        `checkIncluded`, a file or script that the root has already included gives the empty
+        text. A missing file reports an error.
+    */
+    juce::String readIncludedFileText (const juce::String& reference, juce::String& resolvedReference, bool checkIncluded);
 
     /** The ".", "(", "[" and postfix "++" / "--" suffixes after `e`. */
     ExpPtr parseSuffixLevel (ExpPtr e);
@@ -52,6 +93,24 @@ public:
     };
 
     juce::Array<IteratorName> iteratorNames;
+
+    /** The root data the names resolve against; null resolves every name as a plain name and
+        reads no statement that needs the root.
+    */
+    QuorSpecialData* specialData = nullptr;
+    JavascriptNamespace* currentNamespace = nullptr;
+    juce::Identifier currentlyParsedCallback;
+    FunctionObject* currentFunctionObject = nullptr;
+
+    /** The inline function whose body is parsed, and the one around a function literal's body. */
+    void* currentInlineFunction = nullptr;
+    void* enclosingInlineFunction = nullptr;
+
+    /** Points the builder at the engine's root data, with the root as the current namespace. */
+    void setupRootObject (QuorSpecialData& data);
+
+    /** Includes nested deeper than this report "Includes nested too deeply". */
+    static constexpr int maxIncludeDepth = 16;
 
     /** Nesting deeper than this reports "Expression nested too deeply". A level is a bracketed
         or unary operand, or one more link of an operator or suffix chain (which builds a tree as
@@ -79,8 +138,16 @@ private:
     ExpPtr parseLogicalLevel();
     ExpPtr parseCompoundAssignment (ExpPtr left);
     ExpPtr parsePrefixChange (bool increment);
+    ExpPtr parseNamedFactor (JavascriptNamespace* ns);
+    ExpPtr parseObjectLiteral();
+    ExpPtr parseArrayLiteral();
+    std::unique_ptr<Statement> parseScopedStatement();
+    std::unique_ptr<Statement> parseInclude();
+    std::unique_ptr<Statement> parseStatementLevelFunction();
+    juce::String getSourceName() const;
 
     int depth = 0;
+    int includeDepth = 0;
 };
 
 } // namespace quor

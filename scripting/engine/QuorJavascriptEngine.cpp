@@ -1,5 +1,8 @@
 #include "scripting/engine/QuorJavascriptEngine.h"
 
+#include "scripting/engine/FunctionObject.h"
+#include "scripting/engine/JavascriptNamespace.h"
+
 namespace quor
 {
 
@@ -21,9 +24,12 @@ namespace
 }
 
 QuorJavascriptEngine::RootObject::RootObject()
+    : specialData (new QuorSpecialData())
 {
     setMethod ("typeof", typeOf);
 }
+
+QuorJavascriptEngine::RootObject::~RootObject() = default;
 
 QuorJavascriptEngine::QuorJavascriptEngine()
     : root (new RootObject())
@@ -39,8 +45,9 @@ void QuorJavascriptEngine::registerApiClass (ApiClass* apiClass)
 {
     jassert (apiClass != nullptr);
 
-    root->apiClasses.add (apiClass);
-    root->apiIds.add (apiClass->getObjectName());
+    auto& data = root->getSpecialData();
+    data.apiClasses.add (apiClass);
+    data.apiIds.add (apiClass->getObjectName());
 }
 
 } // namespace quor

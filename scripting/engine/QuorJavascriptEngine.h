@@ -62,6 +62,40 @@ public:
         struct FunctionCall;
         struct LoopStatement;
         struct OptimizationPass;
+
+        // The root data and what it holds (JavascriptNamespace.h), function values and blocks
+        // (FunctionObject.h), the name, literal and API nodes (ReferenceNodes.h) and the scoped
+        // statements (ScopedStatements.h).
+        struct JavascriptNamespace;
+        struct QuorSpecialData;
+        struct Callback;
+        struct IncludedFileRecord;
+        struct FunctionObject;
+        struct BlockStatement;
+        struct ObjectDeclaration;
+        struct ArrayDeclaration;
+        struct AnonymousFunctionWithCapture;
+        struct IsDefinedTest;
+        struct ConstReference;
+        struct RegisterName;
+        struct GlobalReference;
+        struct CallbackParameterReference;
+        struct CallbackLocalReference;
+        struct ApiConstant;
+        struct ApiCall;
+        struct ScopedBlockStatement;
+        struct ScopedSetter;
+        struct ScopedSuspender;
+        struct ScopedBypasser;
+        struct ScopedLocker;
+        struct ScopedTracer;
+        struct ScopedProfiler;
+        struct ScopedCounter;
+        struct ScopedDumper;
+        struct ScopedNoop;
+        struct ScopedPrinter;
+        struct ScopedBefore;
+        struct ScopedAfter;
         class ExpressionTreeBuilder;
 
         /** A script error: raised by the tokeniser, the parser and the interpreter, which ends the
@@ -85,11 +119,15 @@ public:
             juce::String externalLocation;
         };
 
-        /** The registered API classes and, at the same index, their object names; the parser
-            finds a class by comparing names by identity.
+        ~RootObject() override;
+
+        /** The root namespace with the registered API classes, the callbacks, the globals and the
+            included files; the parser reads and fills it.
         */
-        juce::ReferenceCountedArray<ApiClass> apiClasses;
-        juce::Array<juce::Identifier> apiIds;
+        QuorSpecialData& getSpecialData() noexcept     { return *specialData; }
+
+    private:
+        juce::ReferenceCountedObjectPtr<QuorSpecialData> specialData;
     };
 
     QuorJavascriptEngine();

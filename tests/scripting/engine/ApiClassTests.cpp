@@ -1,6 +1,7 @@
 #include "scripting/engine/ApiClass.h"
 #include "scripting/engine/DebugInformationBase.h"
 #include "scripting/engine/QuorJavascriptEngine.h"
+#include "scripting/engine/JavascriptNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -282,10 +283,10 @@ TEST (QuorJavascriptEngine, FindsARegisteredApiClassByNameAndCallsItsMethods)
     api = nullptr;  // the engine shares ownership
 
     auto* root = engine.getRootObject();
-    const auto classIndex = root->apiIds.indexOf (name ("Recording"));
+    const auto classIndex = root->getSpecialData().apiIds.indexOf (name ("Recording"));
     ASSERT_EQ (classIndex, 0);
 
-    auto* found = root->apiClasses[classIndex].get();
+    auto* found = root->getSpecialData().apiClasses[classIndex].get();
     int index, numArgs;
     found->getIndexAndNumArgsForFunction (name ("mix"), index, numArgs);
 
