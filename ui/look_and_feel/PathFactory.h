@@ -5,33 +5,57 @@
 namespace quor
 {
 
-/** The base of factories that build named icon paths. A factory records every id it was asked
-    for. Message thread.
+/** Builds named icon paths on demand. Every editor area that needs icons owns a factory derived
+    from this. A factory lists each id its `createPath` compares with, so after one call it knows
+    them all. Message thread.
 */
 class PathFactory
 {
 public:
-    virtual juce::String getId() const                      { return {}; }
+    /** An icon id in its normalised form and the text shown for it. */
+    struct Description
+    {
+        juce::String url;
+        juce::String description;
+    };
+
+    /** The name of the icon set. */
+    virtual juce::String getId() const                          { return {}; }
     virtual ~PathFactory() = default;
+
+    /** The path of `id`; empty for an unknown id. */
     virtual juce::Path createPath (const juce::String& id) const = 0;
-    virtual juce::StringArray getIdList() const             { return {}; }
-    virtual juce::StringArray getRequestedIds() const       { return requestedIds; }
+
+    virtual juce::Array<Description> getDescription() const     { return {}; }
+
+    /** Every id compared with so far, in the order first compared, each once. */
+    const juce::StringArray& getIds() const noexcept            { return ids; }
+
+    /** Scales `p` in place to fit `area`, proportions kept and centred. A path or area holding an
+        infinite, NaN or subnormal number, an area without positive size or a path without
+        positive bounds leaves the path as it was.
+    */
+    static void scalePath (juce::Path& p, juce::Rectangle<float> area);
 
 protected:
-    /** Adds the id to the requested ids unless it is listed. */
-    void recordRequest (const juce::String& id) const       { requestedIds.addIfNotAlreadyThere (id); }
+    /** Lists `id` and returns whether it is the wanted one (case-sensitive). */
+    bool matches (const juce::String& wanted, const juce::String& id) const
+    {
+        ids.addIfNotAlreadyThere (id);
+        return wanted == id;
+    }
 
 private:
-    mutable juce::StringArray requestedIds;
+    mutable juce::StringArray ids;
 };
 
-/** The symbols of the modulator kinds drawn in chain bars: "voice-start-modulator",
-    "time-variant-modulator" and "envelope". Message thread.
+/** The symbols of the module chains and module kinds ("midi", "fx", "envelope", ...). Ids are
+    accepted as written in links ("Master Effects" gives "master-effects"). Message thread.
 */
 class ChainBarPathFactory : public PathFactory
 {
 public:
-    juce::String getId() const override                     { return "ChainBar"; }
+    juce::String getId() const override                         { return "Processor Icons"; }
     juce::Path createPath (const juce::String& id) const override;
 };
 
