@@ -467,10 +467,10 @@ ExpPtr Builder::parseNamedFactor (JavascriptNamespace* ns)
         {
             expectToken (TokenKind::identifier);
             expectToken (TokenKind::dot);
-            name = juce::Identifier (currentValue.toString());
-
             if (currentType != TokenKind::identifier)
                 expectToken (TokenKind::identifier);
+
+            name = juce::Identifier (currentValue.toString());
         }
     }
 

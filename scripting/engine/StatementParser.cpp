@@ -341,7 +341,7 @@ std::unique_ptr<RootObject::Statement> Builder::parseInclude()
 std::unique_ptr<RootObject::Statement> Builder::parseStatementLevelFunction()
 {
     const auto start = location;
-    const auto name = juce::Identifier (currentType == TokenKind::identifier ? currentValue.toString() : juce::String());
+    const auto name = currentType == TokenKind::identifier ? juce::Identifier (currentValue.toString()) : juce::Identifier();
 
     if (auto* callback = specialData != nullptr && name.isValid() ? specialData->findCallback (name) : nullptr)
     {
