@@ -31,7 +31,12 @@ namespace
 
     bool isConsole (const juce::var& value)
     {
-        return value.isString() && value.toString() == "Console";
+        // Asked at every expression: the first character rules out almost every name cheaply.
+        if (! value.isString())
+            return false;
+
+        const auto text = value.toString();
+        return text[0] == 'C' && text == "Console";
     }
 
     template <typename Op>
@@ -455,8 +460,16 @@ ExpPtr Builder::parseNamedFactor (JavascriptNamespace* ns)
 {
     auto name = juce::Identifier (currentValue.toString());
 
+    // The name is pooled once; every node below takes it and moves past the identifier.
+    const auto plainName = [&]
+    {
+        auto e = std::make_unique<UnqualifiedName> (location, name, false);
+        nextToken();
+        return parseSuffixLevel (std::move (e));
+    };
+
     if (specialData == nullptr)
-        return parseSuffixLevel (std::make_unique<UnqualifiedName> (location, parseIdentifierName(), false));
+        return plainName();
 
     // Inside a namespace its names come first, and "NS.x" inside NS names its own x.
     if (ns == nullptr && currentNamespace != nullptr && currentNamespace != specialData)
@@ -485,7 +498,7 @@ ExpPtr Builder::parseNamedFactor (JavascriptNamespace* ns)
     if (currentFunctionObject != nullptr)
         for (const auto& c : currentFunctionObject->captureExpressions)
             if (c->getVariableName() == name)
-                return parseSuffixLevel (std::make_unique<UnqualifiedName> (location, parseIdentifierName(), false));
+                return plainName();
 
     for (auto* n : { ns, static_cast<JavascriptNamespace*> (specialData) })
     {
@@ -540,7 +553,7 @@ ExpPtr Builder::parseNamedFactor (JavascriptNamespace* ns)
         }
     }
 
-    return parseSuffixLevel (std::make_unique<UnqualifiedName> (location, parseIdentifierName(), false));
+    return plainName();
 }
 
 ExpPtr Builder::parseApiMemberAccess()
@@ -560,10 +573,10 @@ ExpPtr Builder::parseApiMemberAccess()
     int slot = -1, numArgs = -1;
     apiClass->getIndexAndNumArgsForFunction (member, slot, numArgs);
 
-    const auto displayName = apiClass->getObjectName().toString() + "." + member.toString();
+    const auto displayName = [&] { return apiClass->getObjectName().toString() + "." + member.toString(); };
 
     if (slot < 0)
-        start.reportError ("Function / constant not found: " + displayName);
+        start.reportError ("Function / constant not found: " + displayName());
 
     auto call = std::make_unique<ApiCall> (start, apiClass, numArgs, slot, member);
 
@@ -573,7 +586,7 @@ ExpPtr Builder::parseApiMemberAccess()
     while (currentType != TokenKind::closeParen)
     {
         if (n >= numArgs)
-            location.reportError ("Too many arguments in API call " + displayName + "(). Expected: " + juce::String (numArgs));
+            location.reportError ("Too many arguments in API call " + displayName() + "(). Expected: " + juce::String (numArgs));
 
         call->argumentList[n++] = parseAssignmentLevel();
 
@@ -584,7 +597,7 @@ ExpPtr Builder::parseApiMemberAccess()
     }
 
     if (n != numArgs)
-        location.reportError ("Call to " + displayName + "(): argument number mismatch : " + juce::String (n)
+        location.reportError ("Call to " + displayName() + "(): argument number mismatch : " + juce::String (n)
                                + " (Expected : " + juce::String (numArgs) + ")");
 
     expectToken (TokenKind::closeParen);

@@ -41,35 +41,38 @@ enum class TokenKind : std::uint8_t
     lastOperator = hash
 };
 
+/** The texts of the kinds, in enumeration order. A table at namespace scope, so that looking a
+    text up costs one index (a table local to the function would be rebuilt on every call).
+*/
+inline constexpr const char* tokenKindTexts[] =
+{
+    "$identifier", "$literal", "$eof",
+
+    "if", "do", "in",
+    "var", "for", "new", "reg",
+    "else", "null", "true", "case",
+    "while", "break", "false", "const", "local",
+    "return", "typeof", "switch", "inline", "global", "extern",
+    "default", "include",
+    "continue", "function",
+    "undefined", "namespace", "isDefined",
+
+    ";", ".", ",", "(", ")", "{", "}", "[", "]",
+    ":", "?", "===", "==", "=", "!==", "!=", "!",
+    "+=", "++", "+", "-=", "--", "-", "*=", "*",
+    "/=", "/", "%=", "%", "^=", "^", "&=", "&&",
+    "&", "|=", "||", "|", "<<=", "<=", "<<",
+    "<", ">>>", ">>=", ">>", ">=", ">",
+    "#"
+};
+
+static_assert (sizeof (tokenKindTexts) / sizeof (tokenKindTexts[0]) == static_cast<int> (TokenKind::lastOperator) + 1,
+               "every token kind needs its text");
+
 /** The text of a kind (see `TokenKind`). */
 constexpr const char* getTokenKindText (TokenKind kind) noexcept
 {
-    constexpr const char* texts[] =
-    {
-        "$identifier", "$literal", "$eof",
-
-        "if", "do", "in",
-        "var", "for", "new", "reg",
-        "else", "null", "true", "case",
-        "while", "break", "false", "const", "local",
-        "return", "typeof", "switch", "inline", "global", "extern",
-        "default", "include",
-        "continue", "function",
-        "undefined", "namespace", "isDefined",
-
-        ";", ".", ",", "(", ")", "{", "}", "[", "]",
-        ":", "?", "===", "==", "=", "!==", "!=", "!",
-        "+=", "++", "+", "-=", "--", "-", "*=", "*",
-        "/=", "/", "%=", "%", "^=", "^", "&=", "&&",
-        "&", "|=", "||", "|", "<<=", "<=", "<<",
-        "<", ">>>", ">>=", ">>", ">=", ">",
-        "#"
-    };
-
-    static_assert (sizeof (texts) / sizeof (texts[0]) == static_cast<int> (TokenKind::lastOperator) + 1,
-                   "every token kind needs its text");
-
-    return texts[static_cast<int> (kind)];
+    return tokenKindTexts[static_cast<int> (kind)];
 }
 
 } // namespace quor
