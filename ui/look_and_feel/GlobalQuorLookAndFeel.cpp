@@ -202,16 +202,9 @@ void GlobalQuorLookAndFeel::drawLinearSlider (juce::Graphics& g, int, int, int w
         g.drawLine (minSliderPos, 0.0f, minSliderPos, (float) height, 1.0f);
         g.drawLine (maxSliderPos, 0.0f, maxSliderPos, (float) height, 1.0f);
 
-        // A continuous slider has no step to count decimals from; it says how many it shows.
-        const auto interval = slider.getInterval();
-        const auto decimals = interval > 0.0 ? juce::jmax (0, (int) -std::log10 (interval))
-                                             : slider.getNumDecimalPlacesToDisplay();
-
-        const auto text = juce::String (slider.getMinValue(), decimals) + " - " + juce::String (slider.getMaxValue(), decimals);
-
         g.setColour (slider.findColour (juce::Slider::textBoxTextColourId, false));
         g.setFont (getLatoFont (false, 13.0f));
-        g.drawText (text, 0, 0, width, height, juce::Justification::centred, false);
+        g.drawText (getTwoValueText (slider), 0, 0, width, height, juce::Justification::centred, false);
         return;
     }
 
@@ -236,6 +229,17 @@ void GlobalQuorLookAndFeel::drawLinearSlider (juce::Graphics& g, int, int, int w
 
     if (disabled)
         g.endTransparencyLayer();
+}
+
+juce::String GlobalQuorLookAndFeel::getTwoValueText (const juce::Slider& s)
+{
+    // A continuous slider has no step to count decimals from (-log10 (0) is infinite); it says
+    // itself how many it shows.
+    const auto interval = s.getInterval();
+    const auto decimals = interval > 0.0 ? juce::jmax (0, (int) -std::log10 (interval))
+                                         : s.getNumDecimalPlacesToDisplay();
+
+    return juce::String (s.getMinValue(), decimals) + " - " + juce::String (s.getMaxValue(), decimals);
 }
 
 int GlobalQuorLookAndFeel::getSliderThumbRadius (juce::Slider&)

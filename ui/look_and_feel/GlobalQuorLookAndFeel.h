@@ -36,6 +36,11 @@ public:
     */
     static double getNormalisedValue (const juce::Slider& s);
 
+    /** The two-value slider's text, "lower - upper", with as many decimals as its step has (or as
+        the slider shows when it is continuous).
+    */
+    static juce::String getTwoValueText (const juce::Slider& s);
+
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool shouldDrawButtonAsHighlighted,
                            bool shouldDrawButtonAsDown) override;
 
