@@ -319,6 +319,9 @@ std::unique_ptr<RootObject::Statement> Builder::parseInclude()
             inner.currentNamespace = currentNamespace;
             inner.includeDepth = includeDepth + 1;
 
+            // The included text nests inside this one: it shares the bound on the parse's depth.
+            inner.depth = depth;
+
             auto block = inner.parseBlock();
 
             // A stray "}" in the included text ends it as it would end a script.

@@ -68,6 +68,17 @@ TEST (StatementParser, ParsesStatementForms)
         EXPECT_EQ (blockShape (f, c.text), juce::String (c.shape)) << c.text;
 }
 
+TEST (StatementParser, BoundsTheNestingOfBlocksAndFunctions)
+{
+    ScriptFixture f;
+    f.projectScripts["Deep.js"] = juce::String::repeatedString ("{", 200) + juce::String::repeatedString ("}", 200);
+
+    for (const auto& text : { juce::String::repeatedString ("{", 2000) + juce::String::repeatedString ("}", 2000),
+                              juce::String::repeatedString ("a = function() {", 2000),
+                              juce::String::repeatedString ("{", 200) + "include(\"Deep.js\");" + juce::String::repeatedString ("}", 200) })
+        EXPECT_EQ (f.scriptError (text), "error: Expression nested too deeply") << text.substring (0, 40);
+}
+
 TEST (StatementParser, KeepsScopedStatementsAtTheBlockStart)
 {
     ScriptFixture f;
