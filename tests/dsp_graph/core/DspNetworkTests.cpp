@@ -139,6 +139,29 @@ TEST (DspNetwork, RegistersItsTempoSyncerWithTheControllerForItsLifetime)
     EXPECT_TRUE (mc.isTempoListenerRegistered (&second->getTempoSyncer()));
 }
 
+TEST (DspNetwork, NeedsNoHolderModuleOrController)
+{
+    quor::test::TestController mc;
+
+    /** A script module that owns no networks. */
+    struct PlainModule : public quor::JavascriptMidiProcessor,
+                         public quor::ProcessorWithScriptingContent
+    {
+        using JavascriptMidiProcessor::JavascriptMidiProcessor;
+        quor::Processor* getAsProcessor() override      { return this; }
+    } module (&mc, "plain");
+
+    DspNetwork::Ptr inModule (new DspNetwork (&module, makeNetworkTree(), false));
+    EXPECT_EQ (inModule->getParentHolder(), nullptr);
+    EXPECT_EQ (inModule->getDataHolder(), nullptr);
+    EXPECT_TRUE (mc.isTempoListenerRegistered (&inModule->getTempoSyncer()));
+
+    DspNetwork::Ptr alone (new DspNetwork (nullptr, makeNetworkTree(), true));
+    EXPECT_EQ (alone->getMainController(), nullptr);
+    EXPECT_EQ (alone->getNumPostInitFunctions(), 1);
+    EXPECT_EQ (alone->getId(), "VidedozUZ");
+}
+
 TEST (DspNetwork, PostInitFunctionWaitsForTheGlobalRoutingManager)
 {
     quor::test::TestController mc;
