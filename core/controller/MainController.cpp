@@ -86,6 +86,10 @@ MainController::MainController()
     mostRecentController = this;
     createdExpansionHandler = expansionHandler.get();
 
+    // The audio thread sends on it: a send that meets a listener change is repeated through the
+    // pooled tick, never through JUCE's message queue.
+    blockSizeBroadcaster->enableLockFreeUpdate (globalUIUpdater.get());
+
     userPresetHandler->addStateManager (midiAutomationHandler.get());
     userPresetHandler->addStateManager (&midiAutomationHandler->getMPEData());
     userPresetHandler->addStateManager (moduleStateManager.get());

@@ -396,7 +396,9 @@ public:
     LambdaBroadcaster<double, int>& getSpecBroadcaster() noexcept       { return *specBroadcaster; }
 
     /** Sends the length of an incoming chunk whenever it differs from the last one, on the
-        audio thread.
+        audio thread, so its listener functions must be real-time safe. Configured with the
+        pooled updater (see `LambdaBroadcaster` on the audio thread); a send that meets a listener
+        change of another thread reaches the listeners on the next pooled tick instead.
     */
     LambdaBroadcaster<int>& getBlockSizeBroadcaster() noexcept          { return *blockSizeBroadcaster; }
 

@@ -51,6 +51,11 @@ public:
     void setEnabled (bool shouldBeEnabled) noexcept   { enabled = shouldBeEnabled; }
     bool isEnabled() const noexcept                   { return enabled; }
 
+    /** True while a thread holds the write side or waits for the readers to leave it. A snapshot
+        for diagnostics and tests; never waits.
+    */
+    bool hasWriter() const noexcept                   { return writer.load() != nullptr; }
+
     /** The preparing marker: a network sets it around its first preparation, which runs without
         the write side, and the audio thread leaves the guarded network alone while it is set.
         Any thread; never waits.

@@ -19,6 +19,9 @@ namespace quor
 
 template <typename... Ps> class LambdaBroadcaster;
 
+/** Reads a broadcaster's diagnostic counters; defined only by the tests. */
+struct LambdaBroadcasterTestAccess;
+
 /** One listener of a `LambdaBroadcaster`: a function bound to an owner object.
 
     Created, owned and deleted by the broadcaster it was added to, which calls it on the threads
@@ -42,9 +45,11 @@ public:
 private:
     friend class LambdaBroadcaster<Ps...>;
 
-    // Set when the item leaves the listener list. A send that copied the list before still holds
-    // the item and must skip it; the broadcaster deletes it once no send is running.
-    std::atomic<bool> removed { false };
+    // Set once, by whoever first finds that the item is no listener any more: a listener change
+    // that takes it out of the list, or a send that finds its owner gone. Sends skip a retired
+    // item; only a listener change or the message thread's cleanup takes it out of the list and
+    // deletes it, once no send holds it.
+    std::atomic<bool> retired { false };
 };
 
 /** The listener item of a `LambdaBroadcaster`: holds its owner by weak reference, so the owner
@@ -86,20 +91,45 @@ private:
     when `enableLockFreeUpdate` was called, otherwise through a JUCE async update. With
     `setEnableQueue` every value is delivered in order instead of only the latest.
 
-    Owned by the object that publishes. `sendMessage` may be called from any thread; an async send
-    through the pooled updater only stores the value and sets a flag, so it is the one to use on
-    the audio thread. Listener changes may come from any thread other than the audio thread: they
-    take the write side of a spin lock, which senders never wait for (a send that meets a writer
-    of another thread is repeated on the message thread). Configure the broadcaster
-    (`enableLockFreeUpdate`, `setEnableQueue`, `setCopyBeforeSend`) before it is shared with
-    other threads.
+    Owned by the object that publishes. Configure it (`enableLockFreeUpdate`, `setEnableQueue`,
+    `setCopyBeforeSend`) before it is shared with other threads.
+
+    Sends only read. `sendMessage` may be called from any thread. It reads the listener list under
+    a try-lock that never waits, skips listeners whose owner is gone and marks them, and never
+    takes the write lock, cleans the list or deletes a listener, on whatever thread. A send that
+    meets a listener change of another thread inside the list does not wait either: it is repeated
+    on the message thread with the latest value, through the pooled updater's tick when
+    `enableLockFreeUpdate` was called, otherwise through a JUCE async update.
+
+    Listener changes (`addListener`, `removeListener`, `removeAllListeners`,
+    `removeDanglingObjects`) may come from any thread but the audio thread: they take the write
+    side of a spin lock and delete items. The items that sends marked, or that were removed while
+    a send still held them, are taken out and deleted by the next listener change, or on the
+    message thread by the pooled updater's tick (or, without the pooled updater, by the JUCE async
+    update of the next async send); until then they cost only their memory.
+
+    The audio thread. The broadcaster cannot tell the audio thread from others, so the caller keeps
+    these rules for a broadcaster that the audio thread sends on (the controller's block-size
+    broadcaster is one):
+    - it must be configured with `enableLockFreeUpdate`: a JUCE async update posts to the message
+      queue, which locks and may allocate, so without the pooled updater neither an async send nor
+      a synchronous send that meets a writer is safe there;
+    - `Ps` must copy without allocating or locking (trivially copyable types such as `int`,
+      `double` or `bool`; not `juce::String`): a send copies the value into the stored last value,
+      and the listeners get a copy of that;
+    - the value queue stays off (a thread's first push allocates its producer slot);
+    - with copy-before-send, at most `snapshotCapacity` listeners (a longer list is copied to the
+      heap);
+    - the listener functions themselves are real-time safe.
+    Then a send on the audio thread does not allocate, take a lock other than the try-lock of the
+    list, or defer through JUCE; the only wait left is the spin guard of the last value, which any
+    thread holds only while it copies the tuple in or out.
 
     Without copy-before-send the listeners are called inside the read side of the lock, so a
-    removal on another thread waits until the send is over; such listeners must not add or remove
-    listeners of the same broadcaster (the change would wait for the send that runs it). With
-    copy-before-send they are called on a snapshot of the list and may do so: a listener removed
-    during a send is not called any more, and removed items are deleted only once no send is
-    running, by the next send or list change.
+    listener change on another thread waits until the send is over; such listeners must not add or
+    remove listeners of the same broadcaster (the change would wait for the send that runs it).
+    With copy-before-send they are called on a snapshot of the list and may do so: a listener
+    removed during a send is not called any more, and is deleted only once no send is running.
 */
 template <typename... Ps>
 class LambdaBroadcaster
@@ -154,11 +184,7 @@ public:
 
         if (n == juce::sendNotificationAsync)
         {
-            if (auto* u = lockFreeUpdater.get())
-                u->pending.store (1);
-            else
-                updater.triggerAsyncUpdate();
-
+            sendOnMessageThread();
             return;
         }
 
@@ -166,28 +192,26 @@ public:
     }
 
     /** Appends a listener function `void (T&, Ps...)` bound to the owner, and calls it at once with
-        the last value when asked to. Not on the audio thread.
+        the last value when asked to. Also cleans the list like `removeDanglingObjects`. Not on the
+        audio thread.
     */
     template <typename T, typename F>
     void addListener (T& owner, const F& f, bool sendWithInitialValue)
     {
-        removeDanglingObjects();
-
-        // Another thread may remove the new item before its first call below.
-        const ActiveSend activeSend (*this);
-        Item* newItem = nullptr;
-
-        {
-            const SimpleReadWriteLock::ScopedWriteLock sl (lock);
-            newItem = listeners.add (new SafeLambda<T, Ps...> (owner, f));
-            numListeners = listeners.size();
-        }
+        auto* newItem = changeList ([] (const Item&) { return false; },
+                                    [&] { return new SafeLambda<T, Ps...> (owner, f); },
+                                    false, sendWithInitialValue);
 
         if (auto* u = lockFreeUpdater.get(); u != nullptr && ! u->isTimerRunning())
             u->start();
 
         if (sendWithInitialValue)
+        {
+            // Counted as a send by the write section, so that a removal on another thread keeps
+            // the new item alive until this first call is over.
+            const ActiveSend activeSend (*this, true);
             callItems (&newItem, 1, getLastValue());
+        }
     }
 
     /** Removes every listener bound to the owner. Not on the audio thread. */
@@ -195,17 +219,18 @@ public:
     void removeListener (T& owner)
     {
         const auto* o = static_cast<const void*> (&owner);
-        removeItemsWhere ([o] (const Item& item) { return item.refersTo (o); }, true);
+        changeList ([o] (const Item& item) { return item.refersTo (o); }, noNewItem, true);
     }
 
     /** Not on the audio thread. */
     void removeAllListeners()
     {
-        removeItemsWhere ([] (const Item&) { return true; }, true);
+        changeList ([] (const Item&) { return true; }, noNewItem, true);
     }
 
-    /** Removes the listeners whose owner is gone, and deletes removed listeners that no send holds
-        any more. Called by every send and registration.
+    /** Takes the listeners whose owner is gone out of the list, and deletes the removed listeners
+        that no send holds any more. Takes the write side of the lock when there is something to
+        clean: not on the audio thread. Every listener change cleans this way as well.
     */
     void removeDanglingObjects()
     {
@@ -218,11 +243,14 @@ public:
                 anyDangling = std::any_of (listeners.begin(), listeners.end(), [] (Item* i) { return ! i->isValid(); });
         }
 
-        if (anyDangling || (numParked.load() > 0 && numActiveSends.load() == 0))
-            removeItemsWhere ([] (const Item& item) { return ! item.isValid(); }, false);
+        if (anyDangling || needsCleaning())
+            changeList ([] (const Item&) { return false; }, noNewItem, false);
     }
 
-    /** Routes async sends through the pooled updater's tick instead of JUCE's message queue. */
+    /** Routes async sends, and sends repeated because they met a writer, through the pooled
+        updater's tick instead of JUCE's message queue; the tick also cleans the list. Required for
+        a broadcaster that the audio thread sends on.
+    */
     void enableLockFreeUpdate (PooledUIUpdater* pooledUpdater)
     {
         jassert (pooledUpdater != nullptr);
@@ -241,19 +269,29 @@ public:
     /** Calls the listeners on a snapshot of the list, so that they may add or remove listeners. */
     void setCopyBeforeSend (bool shouldCopy) noexcept   { copyBeforeSend = shouldCopy; }
 
-    /** Any thread; never waits. */
+    /** The listeners added and not removed, less those that a send found without owner. Any
+        thread; never waits.
+    */
     int getNumListeners() const noexcept                { return numListeners.load(); }
 
 private:
+    friend struct LambdaBroadcasterTestAccess;
+
     //==============================================================================
     struct Updater : public juce::AsyncUpdater
     {
         explicit Updater (LambdaBroadcaster& b) : parent (b) {}
-        void handleAsyncUpdate() override                { parent.sendInternal(); }
+
+        void handleAsyncUpdate() override
+        {
+            parent.sendInternal();
+            parent.cleanIfNeeded();
+        }
 
         LambdaBroadcaster& parent;
     };
 
+    /** The pooled updater's tick on the message thread: delivers a pending send and cleans. */
     struct LockFreeUpdater : public PooledUIUpdater::SimpleTimer
     {
         LockFreeUpdater (LambdaBroadcaster& b, PooledUIUpdater* u, bool shouldStart)
@@ -266,16 +304,25 @@ private:
         {
             if (pending.exchange (0) != 0)
                 parent.sendInternal();
+
+            parent.cleanIfNeeded();
         }
 
         LambdaBroadcaster& parent;
         std::atomic<uint8_t> pending { 0 };
     };
 
-    /** Counts a send that may hold listener items outside the lock. */
+    /** Counts a send that may hold listener items outside the lock; `alreadyCounted` takes over a
+        count that a write section made.
+    */
     struct ActiveSend
     {
-        explicit ActiveSend (LambdaBroadcaster& b) : parent (b)     { ++parent.numActiveSends; }
+        explicit ActiveSend (LambdaBroadcaster& b, bool alreadyCounted = false) : parent (b)
+        {
+            if (! alreadyCounted)
+                ++parent.numActiveSends;
+        }
+
         ~ActiveSend()                                               { --parent.numActiveSends; }
 
         LambdaBroadcaster& parent;
@@ -296,7 +343,10 @@ private:
         std::atomic<bool>& flag;
     };
 
+    static Item* noNewItem()                                        { return nullptr; }
+
     //==============================================================================
+    // Copies of a trivially copyable tuple; see the class description for other types.
     void storeLastValue (const ValueType& v)
     {
         ValueType previous (v);
@@ -315,20 +365,26 @@ private:
         return lastValue;
     }
 
+    /** Delivers the latest value (or the queued values) on the message thread, later. */
+    void sendOnMessageThread()
+    {
+        if (auto* u = lockFreeUpdater.get())
+            u->pending.store (1);
+        else
+            updater.triggerAsyncUpdate();
+    }
+
     void sendInternal()
     {
-        removeDanglingObjects();
-
         const ActiveSend activeSend (*this);
 
         if (! copyBeforeSend.load())
         {
             const SimpleReadWriteLock::ScopedTryReadLock sl (lock);
 
-            // A writer of another thread is inside: repeat the send on the message thread.
             if (! sl)
             {
-                updater.triggerAsyncUpdate();
+                deferSend();
                 return;
             }
 
@@ -346,7 +402,7 @@ private:
 
             if (! sl)
             {
-                updater.triggerAsyncUpdate();
+                deferSend();
                 return;
             }
 
@@ -362,6 +418,15 @@ private:
         }
 
         sendInternalForArray (snapshot, numItems);
+    }
+
+    /** A writer of another thread is inside the list: the send is repeated on the message thread
+        with the latest value. Never waits, locks or allocates with the pooled updater.
+    */
+    void deferSend()
+    {
+        numDeferredSends.fetch_add (1, std::memory_order_relaxed);
+        sendOnMessageThread();
     }
 
     void sendInternalForArray (Item* const* items, int numItems)
@@ -381,40 +446,94 @@ private:
         callItems (items, numItems, getLastValue());
     }
 
-    static void callItems (Item* const* items, int numItems, const ValueType& v)
+    /** Calls the items that are still listeners. An item whose owner is gone is only marked, for
+        the next cleaning; a send never changes the list.
+    */
+    void callItems (Item* const* items, int numItems, const ValueType& v)
     {
         for (int i = 0; i < numItems; ++i)
         {
             auto* item = items[i];
 
-            if (! item->removed.load() && item->isValid())
-                std::apply ([item] (const Ps&... ps) { item->call (ps...); }, v);
+            if (item->retired.load())
+                continue;
+
+            if (! item->isValid())
+            {
+                if (retire (*item))
+                    needsCleanup.store (true);
+
+                continue;
+            }
+
+            std::apply ([item] (const Ps&... ps) { item->call (ps...); }, v);
         }
     }
 
-    /** Takes the matching items out of the list under the write lock and deletes them after it,
-        unless a send still holds a copy of the list: then they wait in `parked` for the next
-        removal that finds no send running.
+    /** Marks the item as no listener any more; true for the one caller that marked it. */
+    bool retire (Item& item) noexcept
+    {
+        if (item.retired.exchange (true))
+            return false;
+
+        --numListeners;
+        return true;
+    }
+
+    /** True when marked or parked items wait to be taken out or deleted. Never waits. */
+    bool needsCleaning() const noexcept
+    {
+        return needsCleanup.load() || (numParked.load() > 0 && numActiveSends.load() == 0);
+    }
+
+    /** The cleaning of the message thread's updaters: takes the write lock only when a send left
+        something to clean.
     */
-    template <typename Predicate>
-    void removeItemsWhere (Predicate&& shouldRemove, bool stopUpdaterWhenEmpty)
+    void cleanIfNeeded()
+    {
+        if (needsCleaning())
+            changeList ([] (const Item&) { return false; }, noNewItem, false);
+    }
+
+    /** The one write section of the list (apart from the destructor). Under the write lock it takes
+        out the items that match, that sends marked or whose owner is gone, then appends the item
+        that `createNewItem` returns, if any, and returns it. The items taken out are deleted after
+        the lock unless a send still holds a copy of the list: then they wait in `parked` for a
+        later cleaning that finds no send running. With `countNewItemAsSend` the caller leaves the
+        section counted as a send, for an `ActiveSend` that takes the count over.
+    */
+    template <typename Predicate, typename Creator>
+    Item* changeList (Predicate&& shouldRemove, Creator&& createNewItem, bool stopUpdaterWhenEmpty,
+                      bool countNewItemAsSend = false)
     {
         juce::OwnedArray<Item> toDelete;
+        Item* newItem = nullptr;
 
         {
             const SimpleReadWriteLock::ScopedWriteLock sl (lock);
+            numWriteSections.fetch_add (1, std::memory_order_relaxed);
+
+            // Cleared before the scan: an item that a send marks after it sets the flag again.
+            needsCleanup = false;
 
             for (int i = 0; i < listeners.size(); ++i)
             {
-                if (shouldRemove (*listeners.getUnchecked (i)))
+                auto* item = listeners.getUnchecked (i);
+
+                if (item->retired.load() || ! item->isValid() || shouldRemove (*item))
                 {
-                    auto* item = listeners.removeAndReturn (i--);
-                    item->removed = true;
-                    parked.add (item);
+                    retire (*item);
+                    parked.add (listeners.removeAndReturn (i--));
                 }
             }
 
-            numListeners = listeners.size();
+            newItem = createNewItem();
+
+            if (newItem != nullptr)
+            {
+                listeners.add (newItem);
+                ++numListeners;
+            }
 
             if (stopUpdaterWhenEmpty && lockFreeUpdater != nullptr && listeners.isEmpty())
                 lockFreeUpdater->stop();
@@ -425,7 +544,12 @@ private:
                 toDelete.swapWith (parked);
 
             numParked = parked.size();
+
+            if (countNewItemAsSend)
+                ++numActiveSends;
         }
+
+        return newItem;
     }
 
     //==============================================================================
@@ -440,8 +564,14 @@ private:
     std::atomic<bool> lastValueFlag { false };
     std::atomic<int> numListeners { 0 };
     std::atomic<int> numActiveSends { 0 };
+    std::atomic<bool> needsCleanup { false };
     juce::OwnedArray<Item> parked;
     std::atomic<int> numParked { 0 };
+
+    // Diagnostics for the tests, counted relaxed and never on a send that finds the list free:
+    // write sections entered, and sends repeated because they met a writer.
+    std::atomic<uint32_t> numWriteSections { 0 };
+    std::atomic<uint32_t> numDeferredSends { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (LambdaBroadcaster)
 };

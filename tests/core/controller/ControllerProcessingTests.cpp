@@ -564,6 +564,57 @@ TEST_F (ControllerProcessingTest, BlockSizeChangesAreBroadcastOnceEach)
     EXPECT_EQ (owner.sizes, (std::vector<int> { 64, 32, 0, 64 })) << "a chunk of 0 samples runs all steps too";
 }
 
+TEST_F (ControllerProcessingTest, BlockSizeSendMeetingAListenerChangeIsRepeatedByThePooledTick)
+{
+    // The audio thread sends on the block-size broadcaster, so a send that meets a listener change
+    // of another thread must be repeated by the pooled interface tick, never by a JUCE message.
+    prepare();
+    auto* pooledUpdater = mc.getGlobalUIUpdater();
+    pooledUpdater->suspendTimer (true);
+
+    auto& broadcaster = mc.getBlockSizeBroadcaster();
+    BlockSizeRecorder owner, newcomer;
+    broadcaster.addListener (owner, [] (BlockSizeRecorder& o, int n) { o.sizes.push_back (n); }, false);
+
+    // Copied into the new item under the write side of the list, where it stalls.
+    struct StallingFunction
+    {
+        StallingFunction (quor::test::Gate& i, quor::test::Gate& r) : inside (&i), released (&r), stall (true) {}
+
+        StallingFunction (const StallingFunction& other) : inside (other.inside), released (other.released)
+        {
+            if (other.stall)
+            {
+                inside->open();
+                EXPECT_TRUE (released->wait());
+            }
+        }
+
+        void operator() (BlockSizeRecorder&, int) const {}
+
+        quor::test::Gate* inside;
+        quor::test::Gate* released;
+        bool stall = false;
+    };
+
+    quor::test::Gate writerInside, writerReleased;
+    std::thread writer ([&] { broadcaster.addListener (newcomer, StallingFunction (writerInside, writerReleased), false); });
+    ASSERT_TRUE (writerInside.wait());
+
+    auto b = ones (64);
+    processChunk (b);
+
+    writerReleased.open();
+    writer.join();
+    EXPECT_TRUE (owner.sizes.empty());
+
+    quor::test::pumpMessagesFor (50);
+    EXPECT_TRUE (owner.sizes.empty()) << "the repeated send went through JUCE's message queue";
+
+    pooledUpdater->timerCallback();
+    EXPECT_EQ (owner.sizes, std::vector<int> { 64 });
+}
+
 TEST_F (ControllerProcessingTest, PreparationIgnoresInvalidValuesAndAnnouncesChangesOnce)
 {
     auto consoleLines = [this]

@@ -1,15 +1,37 @@
 #include "core/runtime/LambdaBroadcaster.h"
+#include "AllocationCounter.h"
 #include "ThreadTestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <thread>
 #include <vector>
 
 using quor::LambdaBroadcaster;
 using quor::PooledUIUpdater;
+using quor::test::AllocationCounter;
+using quor::test::Gate;
+
+/** The test spy of the broadcaster: its diagnostic counters and the state of its lock. */
+struct quor::LambdaBroadcasterTestAccess
+{
+    /** Write sections that the broadcaster entered (listener changes and cleanings). */
+    template <typename... Ps>
+    static uint32_t getNumWriteSections (const LambdaBroadcaster<Ps...>& b)     { return b.numWriteSections.load(); }
+
+    /** Sends that met a writer and were handed to the message thread. */
+    template <typename... Ps>
+    static uint32_t getNumDeferredSends (const LambdaBroadcaster<Ps...>& b)     { return b.numDeferredSends.load(); }
+
+    /** True while a listener change holds, or waits for, the write side of the list. */
+    template <typename... Ps>
+    static bool hasWriter (const LambdaBroadcaster<Ps...>& b)                   { return b.lock.hasWriter(); }
+};
+
+using Spy = quor::LambdaBroadcasterTestAccess;
 
 namespace
 {
@@ -33,6 +55,62 @@ namespace
     struct ManualPooledUpdater : public PooledUIUpdater
     {
         ManualPooledUpdater()   { suspendTimer (true); }
+    };
+
+    /** A listener function that, when copied from an instance with `stall` set, opens `inside` and
+        waits for `released`. A broadcaster copies the function into the new item under the write
+        side of its list, so adding it holds a listener change inside the list.
+    */
+    struct StallingFunction
+    {
+        StallingFunction (Gate* insideToUse, Gate* releasedToUse, bool shouldStall)
+            : inside (insideToUse), released (releasedToUse), stall (shouldStall)
+        {
+        }
+
+        StallingFunction (const StallingFunction& other)
+            : inside (other.inside), released (other.released)
+        {
+            if (other.stall)
+            {
+                inside->open();
+                EXPECT_TRUE (released->wait());
+            }
+        }
+
+        void operator() (Owner& o, int v) const    { record (o, v); }
+
+        Gate* inside = nullptr;
+        Gate* released = nullptr;
+        bool stall = false;
+    };
+
+    /** A listener change of another thread that is inside the write side of the broadcaster's list
+        from construction until `release`: it adds a listener for the newcomer with a stalling
+        function.
+    */
+    class WriterHeldInside
+    {
+    public:
+        WriterHeldInside (IntBroadcaster& b, Owner& newcomer)
+            : thread ([this, &b, &newcomer] { b.addListener (newcomer, StallingFunction (&inside, &released, true), false); })
+        {
+            EXPECT_TRUE (inside.wait());
+        }
+
+        ~WriterHeldInside()     { release(); }
+
+        void release()
+        {
+            released.open();
+
+            if (thread.joinable())
+                thread.join();
+        }
+
+    private:
+        Gate inside, released;
+        std::thread thread;
     };
 }
 
@@ -172,23 +250,56 @@ TEST (LambdaBroadcaster, FullQueueDropsNewValuesButKeepsTheLastValue)
     EXPECT_EQ (late.values, std::vector<int> ({ numSent }));
 }
 
-TEST (LambdaBroadcaster, DropsAListenerWhoseOwnerDied)
+TEST (LambdaBroadcaster, SendSkipsAListenerWhoseOwnerDiedAndLeavesItsDeletionToTheCleaning)
 {
-    IntBroadcaster b;
-    Owner survivor;
-    auto dying = std::make_unique<Owner>();
-    int callsOfTheDead = 0;
+    for (bool pooled : { false, true })
+    {
+        SCOPED_TRACE (pooled ? "cleaned by the pooled tick" : "cleaned by the next listener change");
 
-    b.addListener (*dying, [&] (Owner&, int) { ++callsOfTheDead; }, false);
-    b.addListener (survivor, record, false);
-    EXPECT_EQ (b.getNumListeners(), 2);
+        ManualPooledUpdater pooledUpdater;
+        IntBroadcaster b;
 
-    dying.reset();
-    b.sendMessage (juce::sendNotificationSync, 1);
+        if (pooled)
+            b.enableLockFreeUpdate (&pooledUpdater);
 
-    EXPECT_EQ (callsOfTheDead, 0);
-    EXPECT_EQ (survivor.values, std::vector<int> ({ 1 }));
-    EXPECT_EQ (b.getNumListeners(), 1);
+        Owner survivor;
+        auto dying = std::make_unique<Owner>();
+        int callsOfTheDead = 0;
+        auto token = std::make_shared<int> (0);
+        std::weak_ptr<int> deadFunctionAlive = token;
+
+        b.addListener (*dying, [&callsOfTheDead, token] (Owner&, int) { ++callsOfTheDead; }, false);
+        b.addListener (survivor, record, false);
+        token.reset();
+        EXPECT_EQ (b.getNumListeners(), 2);
+
+        dying.reset();
+        const auto writeSections = Spy::getNumWriteSections (b);
+        b.sendMessage (juce::sendNotificationSync, 1);
+
+        EXPECT_EQ (callsOfTheDead, 0);
+        EXPECT_EQ (survivor.values, std::vector<int> ({ 1 }));
+        EXPECT_EQ (b.getNumListeners(), 1) << "the send found the dead listener and stopped counting it";
+        EXPECT_FALSE (deadFunctionAlive.expired()) << "a send only marks the dead item";
+        EXPECT_EQ (Spy::getNumWriteSections (b), writeSections) << "a send never takes the write lock";
+
+        if (pooled)
+        {
+            pooledUpdater.timerCallback();
+        }
+        else
+        {
+            Owner passing;
+            b.addListener (passing, record, false);
+            b.removeListener (passing);
+        }
+
+        EXPECT_TRUE (deadFunctionAlive.expired());
+        EXPECT_EQ (b.getNumListeners(), 1);
+
+        b.sendMessage (juce::sendNotificationSync, 2);
+        EXPECT_EQ (survivor.values, std::vector<int> ({ 1, 2 }));
+    }
 }
 
 TEST (LambdaBroadcaster, ListenerRemovedDuringASendIsSkippedAndDeletedAfterIt)
@@ -228,7 +339,9 @@ TEST (LambdaBroadcaster, ListenerRemovedDuringASendIsSkippedAndDeletedAfterIt)
 
         if (! removesItself)
         {
-            EXPECT_TRUE (removedFunctionAlive.expired()) << "the parked item is deleted by the next send";
+            EXPECT_FALSE (removedFunctionAlive.expired()) << "sends never delete";
+            b.removeDanglingObjects();
+            EXPECT_TRUE (removedFunctionAlive.expired()) << "the parked item is deleted by the next cleaning";
         }
     }
 }
@@ -257,8 +370,14 @@ TEST (LambdaBroadcaster, CopyBeforeSendCallsEveryListenerOfALongListInOrder)
 
 TEST (LambdaBroadcaster, RemovalsFromAnotherThreadDuringSendsAreSafe)
 {
-    constexpr int numOwners = 32;
-    constexpr int numRounds = 300;
+    // Every overlap is made by construction, with gates, in each round:
+    // - a send while a listener change of the other thread is inside the write side: it does not
+    //   wait and is repeated on the message thread;
+    // - a removal of the other thread while a send is inside a listener: on a snapshot (copy before
+    //   send) the removal goes through and the send skips the removed items without them being
+    //   deleted under it; on the live list the removal waits until the send is over.
+    constexpr int numRounds = 20;
+    constexpr int numVictims = 8;
 
     for (bool copyBeforeSend : { false, true })
     {
@@ -267,74 +386,126 @@ TEST (LambdaBroadcaster, RemovalsFromAnotherThreadDuringSendsAreSafe)
         IntBroadcaster b;
         b.setCopyBeforeSend (copyBeforeSend);
 
+        struct Round
+        {
+            Gate writerIsInside, sendMetWriter, victimsAdded, sendInside, removalsDone, roundDone;
+            std::atomic<bool> removalReturned { false };
+        };
+
+        std::vector<std::unique_ptr<Round>> rounds;
+
+        for (int r = 0; r < numRounds; ++r)
+            rounds.push_back (std::make_unique<Round>());
+
+        // The first listener: in a gated send it holds the send inside until the removal is
+        // done (snapshot) or known to wait for the send (live list).
+        std::atomic<Round*> gatedRound { nullptr };
         std::atomic<int> lastSeen { 0 };
-        Owner stable;
-        b.addListener (stable, [&] (Owner&, int v) { lastSeen = v; }, false);
+        Owner pacer;
 
-        // The owners stay alive: this is about the broadcaster's own items, not about owners
-        // deleted while their function runs.
-        std::vector<std::unique_ptr<Owner>> owners;
+        b.addListener (pacer, [&] (Owner&, int v)
+        {
+            lastSeen = v;
 
-        for (int i = 0; i < numOwners; ++i)
-            owners.push_back (std::make_unique<Owner>());
+            if (auto* round = gatedRound.exchange (nullptr))
+            {
+                round->sendInside.open();
 
-        std::atomic<int> calls { 0 };
-        std::atomic<bool> done { false };
+                if (copyBeforeSend)
+                {
+                    EXPECT_TRUE (round->removalsDone.wait());
+                }
+                else
+                {
+                    EXPECT_TRUE (quor::test::waitUntil ([&] { return Spy::hasWriter (b); }));
+                    EXPECT_FALSE (round->removalReturned.load()) << "a removal went on under a send of the live list";
+                }
+            }
+        }, false);
+
+        // The owners stay alive: this is about the broadcaster's own items, not about owners.
+        std::vector<std::unique_ptr<Owner>> victims;
+
+        for (int i = 0; i < numVictims; ++i)
+            victims.push_back (std::make_unique<Owner>());
+
+        std::atomic<int> victimCalls { 0 };
+        auto token = std::make_shared<int> (0);
+        std::weak_ptr<int> victimFunctionsAlive = token;
+        Owner newcomer;
 
         std::thread changer ([&]
         {
-            for (int round = 0; round < numRounds; ++round)
+            for (auto& round : rounds)
             {
-                for (auto& o : owners)
-                    b.addListener (*o, [&] (Owner&, int) { ++calls; }, false);
+                {
+                    const WriterHeldInside writer (b, newcomer);
+                    round->writerIsInside.open();
+                    EXPECT_TRUE (round->sendMetWriter.wait());
+                }
 
-                for (auto& o : owners)
-                    b.removeListener (*o);
+                b.removeListener (newcomer);
+
+                for (auto& v : victims)
+                    b.addListener (*v, [&victimCalls, token] (Owner&, int) { ++victimCalls; }, false);
+
+                round->victimsAdded.open();
+                EXPECT_TRUE (round->sendInside.wait());
+
+                for (auto& v : victims)
+                    b.removeListener (*v);
+
+                round->removalReturned = true;
+                round->removalsDone.open();
+                EXPECT_TRUE (round->roundDone.wait());
             }
-
-            done = true;
         });
 
+        token.reset();
         int sent = 0;
 
-        while (! done)
+        for (auto& round : rounds)
+        {
+            ASSERT_TRUE (round->writerIsInside.wait());
+            const auto deferred = Spy::getNumDeferredSends (b);
+            const auto seenBefore = lastSeen.load();
+
             b.sendMessage (juce::sendNotificationSync, ++sent);
+
+            EXPECT_EQ (Spy::getNumDeferredSends (b), deferred + 1) << "the send did not meet the writer";
+            EXPECT_EQ (lastSeen.load(), seenBefore) << "a send that meets a writer calls nobody";
+            round->sendMetWriter.open();
+
+            ASSERT_TRUE (round->victimsAdded.wait());
+            const auto callsBefore = victimCalls.load();
+
+            gatedRound = round.get();
+            b.sendMessage (juce::sendNotificationSync, ++sent);
+            EXPECT_EQ (lastSeen.load(), sent);
+
+            // On a snapshot the victims were removed before their turn and are skipped; on the
+            // live list the removal waited for the send, which reached them all.
+            EXPECT_EQ (victimCalls.load() - callsBefore, copyBeforeSend ? 0 : numVictims);
+
+            ASSERT_TRUE (round->removalsDone.wait());
+            EXPECT_EQ (victimCalls.load() - callsBefore, copyBeforeSend ? 0 : numVictims);
+            round->roundDone.open();
+        }
 
         changer.join();
 
-        // Sends that met the writer were repeated on the message thread with the latest value.
+        // The sends that met the writer were repeated on the message thread with the latest value.
         EXPECT_TRUE (quor::test::pumpMessagesUntil ([&] { return lastSeen.load() == sent; }));
         EXPECT_EQ (b.getNumListeners(), 1);
-        EXPECT_GT (calls.load(), 0) << "the sends never overlapped the changes";
+
+        b.removeDanglingObjects();
+        EXPECT_TRUE (victimFunctionsAlive.expired()) << "every removed item is deleted once no send holds it";
     }
 }
 
 TEST (LambdaBroadcaster, SendMeetingAWriterOfAnotherThreadIsRepeatedOnceOnTheMessageThread)
 {
-    quor::test::Gate writerInside, sendReturned;
-
-    // Copying this function into the new item happens while the message thread holds the write
-    // side of the list; the copy holds it there until the other thread's send has returned.
-    struct StallingFunction
-    {
-        StallingFunction() = default;
-
-        StallingFunction (const StallingFunction& other)
-            : inside (other.inside), released (other.released)
-        {
-            if (other.stall)
-            {
-                inside->open();
-                EXPECT_TRUE (released->wait());
-            }
-        }
-
-        void operator() (Owner& o, int v) const    { record (o, v); }
-
-        quor::test::Gate* inside = nullptr;
-        quor::test::Gate* released = nullptr;
-        bool stall = false;
-    };
+    Gate writerInside, sendReturned;
 
     IntBroadcaster b;
     Owner existing, newcomer;
@@ -342,7 +513,7 @@ TEST (LambdaBroadcaster, SendMeetingAWriterOfAnotherThreadIsRepeatedOnceOnTheMes
 
     bool calledOnTheSendingThread = true;
 
-    std::thread audio ([&]
+    std::thread sender ([&]
     {
         EXPECT_TRUE (writerInside.wait());
         b.sendMessage (juce::sendNotificationSync, 7);
@@ -350,13 +521,11 @@ TEST (LambdaBroadcaster, SendMeetingAWriterOfAnotherThreadIsRepeatedOnceOnTheMes
         sendReturned.open();
     });
 
-    StallingFunction f;
-    f.inside = &writerInside;
-    f.released = &sendReturned;
-    f.stall = true;
-    b.addListener (newcomer, f, false);
+    // Copying this function into the new item happens while the message thread holds the write
+    // side of the list; the copy holds it there until the other thread's send has returned.
+    b.addListener (newcomer, StallingFunction (&writerInside, &sendReturned, true), false);
 
-    audio.join();
+    sender.join();
     EXPECT_FALSE (calledOnTheSendingThread);
 
     ASSERT_TRUE (quor::test::pumpMessagesUntil ([&] { return ! existing.values.empty(); }));
@@ -365,6 +534,165 @@ TEST (LambdaBroadcaster, SendMeetingAWriterOfAnotherThreadIsRepeatedOnceOnTheMes
     EXPECT_EQ (existing.values, std::vector<int> ({ 7 }));
     EXPECT_EQ (newcomer.values, std::vector<int> ({ 7 }));
     EXPECT_EQ (existing.threads[0], std::this_thread::get_id());
+}
+
+TEST (LambdaBroadcaster, AudioThreadSendMeetingAWriterIsRepeatedByThePooledTickWithoutAllocating)
+{
+    for (bool copyBeforeSend : { false, true })
+    {
+        SCOPED_TRACE (copyBeforeSend ? "copy before send" : "live list");
+
+        ManualPooledUpdater pooledUpdater;
+        IntBroadcaster b;
+        b.enableLockFreeUpdate (&pooledUpdater);
+        b.setCopyBeforeSend (copyBeforeSend);
+
+        Owner existing, newcomer;
+        b.addListener (existing, record, false);
+
+        long long allocations = -1;
+        uint32_t writeSectionsOfTheSend = 0;
+        uint32_t deferredSends = 0;
+
+        {
+            const WriterHeldInside writer (b, newcomer);
+
+            quor::test::runOnNewThread ([&]
+            {
+                const auto writeSections = Spy::getNumWriteSections (b);
+                const auto deferred = Spy::getNumDeferredSends (b);
+                const AllocationCounter counter;
+
+                b.sendMessage (juce::sendNotificationSync, 7);
+
+                allocations = counter.getNumAllocations();
+                writeSectionsOfTheSend = Spy::getNumWriteSections (b) - writeSections;
+                deferredSends = Spy::getNumDeferredSends (b) - deferred;
+            });
+        }
+
+        EXPECT_EQ (allocations, 0);
+        EXPECT_EQ (writeSectionsOfTheSend, 0u);
+        EXPECT_EQ (deferredSends, 1u);
+        EXPECT_TRUE (existing.values.empty());
+
+        // Not through JUCE's message queue: the message loop alone delivers nothing.
+        quor::test::pumpMessagesFor (50);
+        EXPECT_TRUE (existing.values.empty());
+
+        pooledUpdater.timerCallback();
+        EXPECT_EQ (existing.values, std::vector<int> ({ 7 }));
+        EXPECT_EQ (newcomer.values, std::vector<int> ({ 7 }));
+        ASSERT_EQ (existing.threads.size(), 1u);
+        EXPECT_EQ (existing.threads[0], std::this_thread::get_id());
+
+        pooledUpdater.timerCallback();
+        EXPECT_EQ (existing.values, std::vector<int> ({ 7 })) << "repeated once";
+    }
+}
+
+TEST (LambdaBroadcaster, AudioThreadSendSkipsListenersDyingOnOtherThreadsWithoutLockingOrAllocating)
+{
+    // The owners die on two other threads while the audio thread is inside a send; that send and
+    // the ones after it skip their listeners, and only the pooled tick on the message thread takes
+    // the items out and deletes them.
+    constexpr int numVictims = 8;
+    constexpr int numSends = 64;
+
+    for (bool copyBeforeSend : { false, true })
+    {
+        SCOPED_TRACE (copyBeforeSend ? "copy before send" : "live list");
+
+        ManualPooledUpdater pooledUpdater;
+        IntBroadcaster b;
+        b.enableLockFreeUpdate (&pooledUpdater);
+        b.setCopyBeforeSend (copyBeforeSend);
+
+        Gate audioInside, firstHalfDead, secondHalfDead;
+        std::atomic<int> pacerCalls { 0 };
+        Owner pacer;
+
+        b.addListener (pacer, [&] (Owner&, int v)
+        {
+            ++pacerCalls;
+
+            if (v == 1)
+            {
+                audioInside.open();
+                EXPECT_TRUE (firstHalfDead.wait());
+                EXPECT_TRUE (secondHalfDead.wait());
+            }
+        }, false);
+
+        std::vector<std::unique_ptr<Owner>> victims;
+        std::atomic<int> victimCalls { 0 };
+        auto token = std::make_shared<int> (0);
+        std::weak_ptr<int> victimFunctionsAlive = token;
+
+        for (int i = 0; i < numVictims; ++i)
+        {
+            victims.push_back (std::make_unique<Owner>());
+            b.addListener (*victims.back(), [&victimCalls, token] (Owner&, int) { ++victimCalls; }, false);
+        }
+
+        token.reset();
+        ASSERT_EQ (b.getNumListeners(), numVictims + 1);
+
+        auto killer = [&] (int first, Gate& done)
+        {
+            return std::thread ([&, first]
+            {
+                EXPECT_TRUE (audioInside.wait());
+
+                for (int i = first; i < first + numVictims / 2; ++i)
+                    victims[(size_t) i].reset();
+
+                done.open();
+            });
+        };
+
+        auto killerA = killer (0, firstHalfDead);
+        auto killerB = killer (numVictims / 2, secondHalfDead);
+
+        const auto writeSections = Spy::getNumWriteSections (b);
+        const auto deferred = Spy::getNumDeferredSends (b);
+        long long allocations = -1;
+
+        std::thread audio ([&]
+        {
+            const AllocationCounter counter;
+
+            for (int v = 1; v <= numSends; ++v)
+                b.sendMessage (juce::sendNotificationSync, v);
+
+            allocations = counter.getNumAllocations();
+        });
+
+        audio.join();
+        killerA.join();
+        killerB.join();
+
+        EXPECT_EQ (allocations, 0);
+        EXPECT_EQ (Spy::getNumWriteSections (b), writeSections) << "a send took the write lock";
+        EXPECT_EQ (Spy::getNumDeferredSends (b), deferred);
+        EXPECT_EQ (pacerCalls.load(), numSends);
+        EXPECT_EQ (victimCalls.load(), 0);
+        EXPECT_EQ (b.getNumListeners(), 1);
+        EXPECT_FALSE (victimFunctionsAlive.expired()) << "a send deleted items";
+
+        pooledUpdater.timerCallback();
+
+        EXPECT_TRUE (victimFunctionsAlive.expired()) << "the tick deletes the dead items";
+        EXPECT_EQ (Spy::getNumWriteSections (b), writeSections + 1);
+        EXPECT_EQ (b.getNumListeners(), 1);
+
+        // Nothing left to clean: the next tick takes no lock.
+        pooledUpdater.timerCallback();
+        EXPECT_EQ (Spy::getNumWriteSections (b), writeSections + 1);
+
+        b.sendMessage (juce::sendNotificationSync, numSends + 1);
+        EXPECT_EQ (pacerCalls.load(), numSends + 1);
+    }
 }
 
 TEST (LambdaBroadcaster, DestroyingItWithAPendingAsyncSendDeliversNothing)
@@ -394,48 +722,101 @@ TEST (LambdaBroadcaster, DestroyingItWithAPendingAsyncSendDeliversNothing)
     }
 }
 
+namespace
+{
+    /** The plan of a copy that stops halfway, in `LastValueStaysWholeWhileAnotherThreadSends`. */
+    struct StalledCopy
+    {
+        void stallTheReader()
+        {
+            readerInside.open();
+            EXPECT_TRUE (writerAtTheGuard.wait());
+
+            // The writer is about to replace the stored value: while this copy holds the guard it
+            // must not get through, or the copy's second half would come from the new value.
+            EXPECT_FALSE (sendReturned.wait (50)) << "the send replaced the last value during a copy";
+        }
+
+        Gate readerInside, writerAtTheGuard, sendReturned;
+    };
+
+    /** A value of two halves that a torn copy would tell apart. The next copy after `stallNextCopy`
+        was set stops between its halves; the next copy after `signalNextCopy` was set opens it.
+    */
+    struct HalvedValue
+    {
+        HalvedValue() = default;
+        HalvedValue (int a, int b) : first (a), second (b) {}
+
+        HalvedValue (const HalvedValue& other)
+            : first (other.first)
+        {
+            if (auto* g = signalNextCopy.exchange (nullptr))
+                g->open();
+
+            if (auto* plan = stallNextCopy.exchange (nullptr))
+                plan->stallTheReader();
+
+            second = other.second;
+        }
+
+        HalvedValue (HalvedValue&&) = default;
+        HalvedValue& operator= (const HalvedValue&) = default;
+        HalvedValue& operator= (HalvedValue&&) = default;
+
+        int first = 0;
+        int second = 0;
+
+        static inline std::atomic<Gate*> signalNextCopy { nullptr };
+        static inline std::atomic<StalledCopy*> stallNextCopy { nullptr };
+    };
+}
+
 TEST (LambdaBroadcaster, LastValueStaysWholeWhileAnotherThreadSends)
 {
-    // The sender replaces the last value while the pooled tick copies it out for the listeners.
-    constexpr int numSends = 20000;
-
+    // The pooled tick copies the last value out for the listeners and stops halfway, holding the
+    // guard of the last value, while another thread sends a new value.
     ManualPooledUpdater pooledUpdater;
-    LambdaBroadcaster<juce::String, int> b;
+    LambdaBroadcaster<HalvedValue> b;
     b.enableLockFreeUpdate (&pooledUpdater);
 
     struct Checker
     {
-        int deliveries = 0;
+        std::vector<int> firsts;
         int torn = 0;
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (Checker)
     };
 
     Checker checker;
-    b.addListener (checker, [] (Checker& c, const juce::String& text, int number)
+    b.addListener (checker, [] (Checker& c, HalvedValue v)
     {
-        ++c.deliveries;
+        c.firsts.push_back (v.first);
 
-        if (text.getIntValue() != number)
+        if (v.first != v.second)
             ++c.torn;
     }, false);
 
-    std::atomic<bool> done { false };
+    b.sendMessage (juce::sendNotificationAsync, HalvedValue (1, 1));
 
-    std::thread sender ([&]
+    StalledCopy plan;
+
+    std::thread writer ([&]
     {
-        for (int i = 1; i <= numSends; ++i)
-            b.sendMessage (juce::sendNotificationAsync, juce::String (i) + " is the number", i);
+        EXPECT_TRUE (plan.readerInside.wait());
 
-        done = true;
+        // The send's own copy of the new value comes right before it takes the guard.
+        HalvedValue::signalNextCopy = &plan.writerAtTheGuard;
+        b.sendMessage (juce::sendNotificationAsync, HalvedValue (2, 2));
+        plan.sendReturned.open();
     });
 
-    while (! done)
-        pooledUpdater.timerCallback();
+    HalvedValue::stallNextCopy = &plan;
+    pooledUpdater.timerCallback();   // delivers (1, 1), stalled in the middle of its copy
+    writer.join();
 
-    sender.join();
-    pooledUpdater.timerCallback();
+    pooledUpdater.timerCallback();   // delivers (2, 2)
 
-    EXPECT_GT (checker.deliveries, 0);
+    EXPECT_EQ (checker.firsts, std::vector<int> ({ 1, 2 }));
     EXPECT_EQ (checker.torn, 0);
 }
