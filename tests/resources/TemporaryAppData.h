@@ -9,7 +9,8 @@ namespace quor::test
 {
 
 /** A unique temporary folder that stands in for the user's application data while it lives,
-    with a prompt that fails the test when the code asks the user anything unexpected.
+    with a prompt that fails the test when the code asks the user anything unexpected. Nested
+    instances give the folder of the enclosing one back when they end.
 */
 struct TemporaryAppData
 {
@@ -35,7 +36,7 @@ struct TemporaryAppData
     ~TemporaryAppData()
     {
         FileHandlerBase::setUserPrompt ({});
-        setUserApplicationSupportFolder ({});
+        setUserApplicationSupportFolder (previous);
         base.deleteRecursively();
     }
 
@@ -47,6 +48,7 @@ struct TemporaryAppData
         return f;
     }
 
+    const juce::File previous = getUserApplicationSupportFolder();
     const juce::File base = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                 .getChildFile ("quor_resources_" + juce::Uuid().toString());
 };

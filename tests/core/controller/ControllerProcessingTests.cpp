@@ -10,6 +10,7 @@
 #include "modules/sound_generators/ModulatorSynthChain.h"
 #include "core/effects/EffectTestModules.h"
 #include "HostController.h"
+#include "resources/TemporaryAppData.h"
 #include "ThreadTestHelpers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -166,6 +167,7 @@ struct ControllerProcessingTest : public ::testing::Test
         mc.processChunk (b, midi);
     }
 
+    quor::test::TemporaryAppData appData;   // outlives the settings the controller writes at teardown
     HostController mc;
     FakePlayHead playHead;
     std::unique_ptr<quor::ModulatorSynthChain> root = std::make_unique<quor::ModulatorSynthChain> (&mc, "Master Chain", 256);
@@ -662,6 +664,7 @@ TEST_F (ControllerProcessingTest, MinimumProcessingRateChoosesThePowerOfTwoOvers
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.minimumRate);
+        quor::test::TemporaryAppData appData;
         HostController host;
         quor::ModulatorSynthChain chain (&host, "Master Chain", 16);
         host.root = &chain;

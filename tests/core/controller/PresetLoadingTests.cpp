@@ -21,6 +21,7 @@
 #include "sampler/ModulatorSampler.h"
 #include "core/effects/EffectTestModules.h"
 #include "HostController.h"
+#include "resources/TemporaryAppData.h"
 #include "ThreadTestHelpers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -277,6 +278,7 @@ struct PresetLoadingTest : public ::testing::Test
         return tree;
     }
 
+    quor::test::TemporaryAppData appData;   // outlives the settings the controller writes at teardown
     HostController mc;
     ProgressLog progress;
     std::unique_ptr<quor::ModulatorSynthChain> root = std::make_unique<quor::ModulatorSynthChain> (&mc, "Master Chain", 256);
