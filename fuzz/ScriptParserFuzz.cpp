@@ -28,6 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     using RootObject = quor::QuorJavascriptEngine::RootObject;
 
+    // Script text reaches the parser as a juce::String, whose operations assume valid UTF-8.
+    if (! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data), static_cast<int> (size)))
+        return 0;
+
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (size));
 
     if (text.contains ("include") && (text.contains ("/") || text.contains ("~")))

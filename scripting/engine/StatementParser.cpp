@@ -238,10 +238,18 @@ std::unique_ptr<RootObject::Statement> Builder::parseScopedStatement()
 
         // Evaluated once, now, without root or scope: only constant expressions give a value.
         const Scope noScope (nullptr, nullptr, nullptr);
-        const auto type = static_cast<int> (e->getResult (noScope));
+        const auto value = e->getResult (noScope);
 
-        if (! juce::isPositiveAndBelow (type, ScopedLocker::numLockTypes))
-            lockLocation.reportError ("Illegal lock type: " + juce::String (type));
+        // Undefined (a name that only exists at run time) counts 0; a number must name a lock
+        // kind; anything else is no lock type.
+        const auto isNumber = value.isInt() || value.isInt64() || value.isDouble() || value.isBool();
+        const auto number = isNumber ? static_cast<double> (value) : 0.0;
+
+        if ((! isNumber && ! (value.isUndefined() || value.isVoid()))
+             || ! (number >= 0.0 && number < static_cast<double> (ScopedLocker::numLockTypes)))
+            lockLocation.reportError ("Illegal lock type: " + value.toString());
+
+        const auto type = static_cast<int> (number);
 
         return std::make_unique<ScopedLocker> (start, std::move (condition), type);
     }

@@ -158,8 +158,14 @@ void TokenIterator::skipBlanksAndComments()
 
         if (next == '/')
         {
-            while (*p != '\n' && ! p.isEmpty())
-                ++p;
+            // Byte by byte: a malformed UTF-8 sequence must not carry the walk past the end of
+            // the text, and neither byte can occur inside a valid sequence.
+            auto* s = getAddress (p);
+
+            while (*s != '\n' && *s != 0)
+                ++s;
+
+            p = juce::String::CharPointerType (s);
 
             continue;
         }

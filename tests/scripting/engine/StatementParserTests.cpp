@@ -100,6 +100,8 @@ TEST (StatementParser, KeepsScopedStatementsAtTheBlockStart)
              { ".defer(\"*x\")",                         "error: unknown scope statement type defer" },
              { ".dump()",                                "error: expected expressions" },
              { ".lock(7)",                               "error: Illegal lock type: 7" },
+             { ".lock(\"99999999999\")",                 "error: Illegal lock type: 99999999999" },
+             { ".lock(-1)",                              "error: Illegal lock type: -1" },
              { ".lock(unknown.member())",                "error: This expression is not a function!" } })
         EXPECT_EQ (blockShape (f, c.text), juce::String (c.shape)) << c.text;
 }
