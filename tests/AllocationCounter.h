@@ -4,11 +4,11 @@ namespace quor::test
 {
 
 /** Counts the heap allocations that the constructing thread made since construction, for tests
-    that show some code (a send on the audio thread, say) allocates nothing.
+    and benchmarks that show some code (a send on the audio thread, say) allocates nothing.
 
     Every allocation of the thread counts: operator new, malloc, calloc, realloc and the aligned
-    forms, from project code, JUCE or the standard library. In a plain build the test executable
-    routes the C allocation functions through a per-thread counter (as the benchmarks do); under
+    forms, from project code, JUCE or the standard library. In a plain build the executable
+    routes the C allocation functions through a per-thread counter; under
     AddressSanitizer or ThreadSanitizer, which own the allocator, a sanitizer allocation hook does
     the counting, so their checks stay intact. Create and read it on the thread under test.
 */
