@@ -11,8 +11,11 @@ namespace quor
 
 bool SlotFX::Constrainer::allowType (const juce::Identifier& typeId)
 {
+    // Voice and monophonic effects cannot run on the summed signal a slot sees; a routing
+    // matrix or a nested slot would route around the slot's own matrix.
     static const juce::Identifier excluded[] = { "PolyphonicFilter", "PolyshapeFX", "HarmonicFilter", "HarmonicFilterMono",
-                                                 "StereoFX", "RouteFX", "SlotFX" };
+                                                 "StereoFX", "PolyScriptFX", "HardcodedPolyphonicFX",
+                                                 "RouteFX", "SlotFX" };
 
     for (const auto& e : excluded)
         if (e == typeId)

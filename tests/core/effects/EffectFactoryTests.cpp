@@ -338,25 +338,23 @@ TEST_F (EffectFactoryTest, CompiledNetworkEffectsStartWithoutNetworkOnTheDefault
 }
 
 //==============================================================================
-TEST_F (EffectFactoryTest, SlotAcceptsEighteenTypesAndStaysEmptyForOthers)
+TEST_F (EffectFactoryTest, SlotAcceptsSixteenMasterTypesAndStaysEmptyForOthers)
 {
     auto created = create ("SlotFX");
     auto& slot = dynamic_cast<SlotFX&> (*created);
 
     const auto list = slot.getModuleList();
-    ASSERT_EQ (list.size(), 18);
-    EXPECT_EQ (list[0], "CurveEq");
-    EXPECT_EQ (list[15], "Hardcoded Master FX");
-    EXPECT_EQ (list[17], "MidiMetronome");
-    EXPECT_FALSE (list.contains ("StereoFX"));
-    EXPECT_FALSE (list.contains ("SlotFX"));
+    const juce::StringArray expected { "CurveEq", "SimpleReverb", "SimpleGain", "Convolution", "Delay", "Chorus",
+                                       "PhaseFX", "SendFX", "Saturator", "ScriptFX", "EmptyFX", "Dynamics",
+                                       "Analyser", "ShapeFX", "Hardcoded Master FX", "MidiMetronome" };
+    EXPECT_EQ (list, expected);
 
     auto* empty = slot.getCurrentEffect();
     ASSERT_NE (dynamic_cast<EmptyFX*> (empty), nullptr);
     EXPECT_EQ (empty->getId(), "Empty");
 
     // Unlisted types, and listed voice effects that a slot cannot run, keep the empty effect.
-    for (const auto* type : { "StereoFX", "PolyScriptFX", "NoSuchEffect" })
+    for (const auto* type : { "StereoFX", "PolyScriptFX", "HardcodedPolyphonicFX", "NoSuchEffect" })
     {
         EXPECT_FALSE (slot.setEffect (type, true)) << type;
         EXPECT_EQ (slot.getCurrentEffect(), empty) << type;
@@ -364,8 +362,10 @@ TEST_F (EffectFactoryTest, SlotAcceptsEighteenTypesAndStaysEmptyForOthers)
 
     SlotFX::Constrainer constrainer;
     EXPECT_EQ (constrainer.getDescription(), "No poly FX");
-    EXPECT_TRUE (constrainer.allowType ("HardcodedPolyphonicFX"));
+    EXPECT_FALSE (constrainer.allowType ("HardcodedPolyphonicFX"));
+    EXPECT_FALSE (constrainer.allowType ("PolyScriptFX"));
     EXPECT_FALSE (constrainer.allowType ("HarmonicFilterMono"));
+    EXPECT_TRUE (constrainer.allowType ("Hardcoded Master FX"));
 }
 
 TEST_F (EffectFactoryTest, SlotHoldsALoadedEffectAndLetsTheEmptyOneGo)
