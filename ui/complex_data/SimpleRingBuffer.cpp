@@ -1,6 +1,7 @@
 #include "ui/complex_data/SimpleRingBuffer.h"
 
 #include "core/runtime/FloatSanitizers.h"
+#include "dsp_graph/nodes/AnalyserHelpers.h"
 #include "dsp_graph/nodes/OscillatorDisplayProvider.h"
 #include "dsp_graph/nodes/envelope/EnvelopeBases.h"
 #include "ui/complex_data/ModPlotter.h"
@@ -280,7 +281,11 @@ void SimpleRingBuffer::setPropertyObject (PropertyObject* newObject)
         usedStoredValue = true;
     }
 
-    if (policy->validateInt (numChannelsId, ch) || policy->validateInt (bufferLengthId, len) || usedStoredValue)
+    const auto channelsValid = policy->validateInt (numChannelsId, ch);
+    const auto lengthValid = policy->validateInt (bufferLengthId, len);
+
+    // A sized buffer always takes the new policy's corrections, even when both numbers change.
+    if (channelsValid || lengthValid || usedStoredValue || length.load() > 0)
         setRingBufferSize (ch, len, true);
 
     getUpdater().sendDisplayIndexMessage (0.0f);
@@ -317,6 +322,18 @@ void SimpleRingBuffer::updatePropertyObjectForClassIndex()
 
         case dravix::envelope::pimpl::ahdsr_base::AhdsrRingBufferProperties::classIndex:
             policy = new dravix::envelope::pimpl::ahdsr_base::AhdsrRingBufferProperties (w);
+            break;
+
+        case dravix::analyse::Helpers::FFT::classIndex:
+            policy = new dravix::analyse::Helpers::FFT (w);
+            break;
+
+        case dravix::analyse::Helpers::Oscilloscope::classIndex:
+            policy = new dravix::analyse::Helpers::Oscilloscope (w);
+            break;
+
+        case dravix::analyse::Helpers::GonioMeter::classIndex:
+            policy = new dravix::analyse::Helpers::GonioMeter (w);
             break;
 
         case OscillatorDisplayProvider::OscillatorDisplayObject::classIndex:
