@@ -25,7 +25,8 @@ namespace quor
     - `clearNonFiniteState (numChannels)`: zeroes a channel whose state a NaN or infinite
       input sample has poisoned, which would otherwise never decay.
 
-    FilterSubTypeHelpers holds what they share: the channel limit and the finiteness checks.
+    FilterSubTypeHelpers holds what they share: the channel limit, the finiteness checks and the
+    per-channel sample loop.
 */
 namespace FilterSubTypeHelpers
 {
@@ -46,6 +47,28 @@ namespace FilterSubTypeHelpers
     {
         if (! allFinite (values))
             std::fill (std::begin (values), std::end (values), T());
+    }
+
+    /** Runs a per-sample recursion `process (channelState, sample)` over the channels of a block. */
+    template <class Channel, class Process>
+    void processChannels (Channel* state, float* const* channels, int numChannels, int start, int numSamples,
+                          Process&& process) noexcept
+    {
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto* d = channels[c] + start;
+
+            for (int i = 0; i < numSamples; ++i)
+                d[i] = process (state[c], d[i]);
+        }
+    }
+
+    /** Runs the recursion over one frame of interleaved channels. */
+    template <class Channel, class Process>
+    void processChannels (Channel* state, float* frame, int numChannels, Process&& process) noexcept
+    {
+        for (int c = 0; c < numChannels; ++c)
+            frame[c] = process (state[c], frame[c]);
     }
 }
 
@@ -248,20 +271,14 @@ public:
 
     void processBlock (float* const* channels, int numChannels, int, int start, int numSamples) noexcept
     {
-        for (int c = 0; c < numChannels; ++c)
-        {
-            auto& ch = state[c];
-            auto* d = channels[c] + start;
-
-            for (int i = 0; i < numSamples; ++i)
-                d[i] = processSample (ch, d[i]);
-        }
+        FilterSubTypeHelpers::processChannels (state, channels, numChannels, start, numSamples,
+                                               [this] (Channel& s, float x) { return processSample (s, x); });
     }
 
     void processFrame (float* frame, int numChannels) noexcept
     {
-        for (int c = 0; c < numChannels; ++c)
-            frame[c] = processSample (state[c], frame[c]);
+        FilterSubTypeHelpers::processChannels (state, frame, numChannels,
+                                               [this] (Channel& s, float x) { return processSample (s, x); });
     }
 
 private:
@@ -363,19 +380,14 @@ public:
 
     void processBlock (float* const* channels, int numChannels, int, int start, int numSamples) noexcept
     {
-        for (int c = 0; c < numChannels; ++c)
-        {
-            auto* d = channels[c] + start;
-
-            for (int i = 0; i < numSamples; ++i)
-                d[i] = processSample (state[c], d[i]);
-        }
+        FilterSubTypeHelpers::processChannels (state, channels, numChannels, start, numSamples,
+                                               [this] (Channel& s, float x) { return processSample (s, x); });
     }
 
     void processFrame (float* frame, int numChannels) noexcept
     {
-        for (int c = 0; c < numChannels; ++c)
-            frame[c] = processSample (state[c], frame[c]);
+        FilterSubTypeHelpers::processChannels (state, frame, numChannels,
+                                               [this] (Channel& s, float x) { return processSample (s, x); });
     }
 
 private:
@@ -423,25 +435,16 @@ public:
 
     void processBlock (float* const* channels, int numChannels, int, int start, int numSamples) noexcept
     {
-        if (! juce::isPositiveAndBelow (type, 5))
-            return;
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            auto* d = channels[c] + start;
-
-            for (int i = 0; i < numSamples; ++i)
-                d[i] = processSample (state[c], d[i]);
-        }
+        if (juce::isPositiveAndBelow (type, 5))
+            FilterSubTypeHelpers::processChannels (state, channels, numChannels, start, numSamples,
+                                                   [this] (Channel& s, float x) { return processSample (s, x); });
     }
 
     void processFrame (float* frame, int numChannels) noexcept
     {
-        if (! juce::isPositiveAndBelow (type, 5))
-            return;
-
-        for (int c = 0; c < numChannels; ++c)
-            frame[c] = processSample (state[c], frame[c]);
+        if (juce::isPositiveAndBelow (type, 5))
+            FilterSubTypeHelpers::processChannels (state, frame, numChannels,
+                                                   [this] (Channel& s, float x) { return processSample (s, x); });
     }
 
 private:
@@ -504,19 +507,14 @@ public:
 
     void processBlock (float* const* channels, int numChannels, int, int start, int numSamples) noexcept
     {
-        for (int c = 0; c < numChannels; ++c)
-        {
-            auto* d = channels[c] + start;
-
-            for (int i = 0; i < numSamples; ++i)
-                d[i] = processSample (state[c], d[i]);
-        }
+        FilterSubTypeHelpers::processChannels (state, channels, numChannels, start, numSamples,
+                                               [this] (Channel& s, float x) { return processSample (s, x); });
     }
 
     void processFrame (float* frame, int numChannels) noexcept
     {
-        for (int c = 0; c < numChannels; ++c)
-            frame[c] = processSample (state[c], frame[c]);
+        FilterSubTypeHelpers::processChannels (state, frame, numChannels,
+                                               [this] (Channel& s, float x) { return processSample (s, x); });
     }
 
 private:
