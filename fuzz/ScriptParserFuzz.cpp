@@ -2,6 +2,7 @@
 #include "scripting/engine/FunctionObject.h"
 #include "scripting/engine/JavascriptNamespace.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -28,11 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     using RootObject = quor::QuorJavascriptEngine::RootObject;
 
-    // Script text reaches the parser as a juce::String, whose operations assume valid UTF-8.
-    if (! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data), static_cast<int> (size)))
+    // Script text reaches the parser as a juce::String, whose operations assume valid UTF-8 that
+    // ends at its first zero byte.
+    const auto* bytes = reinterpret_cast<const char*> (data);
+    const auto length = static_cast<int> (std::find (bytes, bytes + size, '\0') - bytes);
+
+    if (! juce::CharPointer_UTF8::isValidString (bytes, length))
         return 0;
 
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (size));
+    const auto text = juce::String::fromUTF8 (bytes, length);
 
     if (text.contains ("include") && (text.contains ("/") || text.contains ("~")))
         return 0;

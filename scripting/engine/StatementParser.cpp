@@ -11,6 +11,8 @@
 #include "scripting/engine/Scope.h"
 #include "scripting/engine/ScopedStatements.h"
 
+#include <cmath>
+
 namespace quor
 {
 
@@ -247,7 +249,13 @@ std::unique_ptr<RootObject::Statement> Builder::parseScopedStatement()
 
         if ((! isNumber && ! (value.isUndefined() || value.isVoid()))
              || ! (number >= 0.0 && number < static_cast<double> (ScopedLocker::numLockTypes)))
-            lockLocation.reportError ("Illegal lock type: " + value.toString());
+        {
+            // A number is shown whole; a non-finite one has no text that JUCE can make safely.
+            const auto text = ! isNumber ? value.toString()
+                                         : (std::isfinite (number) && std::abs (number) < 1.0e18 ? juce::String (static_cast<juce::int64> (number))
+                                                                                                  : juce::String ("not a finite number"));
+            lockLocation.reportError ("Illegal lock type: " + text);
+        }
 
         const auto type = static_cast<int> (number);
 

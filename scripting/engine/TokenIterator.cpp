@@ -1,7 +1,9 @@
 #include "scripting/engine/TokenIterator.h"
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace quor
 {
@@ -325,7 +327,11 @@ bool TokenIterator::readFloatNumber()
     if (! (hasPoint || hasExponent))
         return false;
 
-    currentValue = juce::CharacterFunctions::getDoubleValue (p);
+    // The C library's conversion: correctly rounded, and an exponent of any length saturates to
+    // infinity or zero (JUCE's reader overflows an int on a long exponent). The token is plain
+    // ASCII and short enough for the string's inline buffer in practice.
+    const std::string text (getAddress (p), getAddress (t));
+    currentValue = std::strtod (text.c_str(), nullptr);
     p = t;
     return true;
 }
