@@ -90,14 +90,16 @@ struct ExpressionFixture
     RootObject::Scope scope;
 };
 
-/** A text and the expected `ExpressionFixture::run` result. */
-struct ExpressionCase
+/** A text and the expected result of a fixture's `run`. */
+struct TextCase
 {
     const char* text;
     const char* expected;
 };
 
-inline void expectCases (ExpressionFixture& f, std::initializer_list<ExpressionCase> cases)
+/** Runs each text through the fixture (an expression or a script fixture) and compares. */
+template <class Fixture>
+void expectCases (Fixture& f, std::initializer_list<TextCase> cases)
 {
     for (const auto& c : cases)
         EXPECT_EQ (f.run (c.text), juce::String (c.expected)) << c.text;

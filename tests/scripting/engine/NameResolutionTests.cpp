@@ -67,7 +67,7 @@ TEST (ApiMemberAccess, FindsConstantsFirstThenTheLowestSlotAndArity)
 {
     ScriptFixture f;
 
-    expectCasesOf (f, {
+    expectCases (f, {
         { "Api.same",               "int 7" },          // the constant; no "(" is read
         { "Api.zero()",             "int 10" },
         { "Api.one(4)",             "int 8" },
@@ -97,7 +97,7 @@ TEST (Literals, ParseObjectsArraysAndTheirEdgeCases)
     EXPECT_EQ (object["c"].size(), 2);
     EXPECT_EQ (object["c"][1], juce::var (2));
 
-    expectCasesOf (f, {
+    expectCases (f, {
         { "[1, 2,].length",         "undefined" },
         { "[1, 2,][1]",             "int 2" },
         { "{a: 1,}.a",              "int 1" },

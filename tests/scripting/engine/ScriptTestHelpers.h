@@ -174,16 +174,4 @@ inline juce::String kindOf (RootObject::Statement* s)
     return "Statement";
 }
 
-struct ScriptCase
-{
-    const char* text;
-    const char* expected;
-};
-
-inline void expectCasesOf (ScriptFixture& f, std::initializer_list<ScriptCase> cases)
-{
-    for (const auto& c : cases)
-        EXPECT_EQ (f.run (c.text), juce::String (c.expected)) << c.text;
-}
-
 } // namespace quor::test
