@@ -6,7 +6,7 @@
 #include "dsp_graph/core/DllBoundaryTempoSyncer.h"
 #include "dsp_graph/core/NodeBase.h"
 #include "dsp_graph/core/PolyHandler.h"
-#include "dsp_graph/core/ProcessSpecs.h"
+#include "dsp_graph/core/ProcessData.h"
 #include "scripting/engine/AssignableObject.h"
 #include "scripting/engine/ConstScriptingObject.h"
 

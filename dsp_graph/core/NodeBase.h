@@ -2,7 +2,6 @@
 
 #include "core/runtime/ValueTreeListeners.h"
 #include "dsp_graph/core/ProcessData.h"
-#include "dsp_graph/core/ProcessSpecs.h"
 #include "scripting/engine/ConstScriptingObject.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp_graph/core/ProcessSpecs.h"
+#include "dsp_graph/core/ProcessData.h"
 #include "dsp_graph/nodes/FilterSubTypes.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
