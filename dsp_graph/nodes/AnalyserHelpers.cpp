@@ -264,6 +264,14 @@ void Helpers::FFT::transformReadBuffer (juce::AudioSampleBuffer& b)
 
     prepareAnalysis (n);
 
+    // The window only changes with its type or length; computing it costs more than the FFT.
+    if (windowTableType != windowType || (int) windowTable.size() != n)
+    {
+        windowTable.assign ((size_t) n, 1.0f);
+        quor::FFTHelpers::applyWindow ((quor::FFTHelpers::WindowType) windowType, windowTable.data(), n);
+        windowTableType = windowType;
+    }
+
     const auto step = juce::jmax (1, juce::roundToInt (overlap * n));
     const auto d = overlap != 0.0 ? 1.0 - (1.0 - decay) * (1.0 - overlap) : decay;
     const auto* data = b.getReadPointer (0);
@@ -273,7 +281,7 @@ void Helpers::FFT::transformReadBuffer (juce::AudioSampleBuffer& b)
         std::copy (data + offset, data + offset + n, scratch.begin());
         std::fill (scratch.begin() + n, scratch.end(), 0.0f);
 
-        quor::FFTHelpers::applyWindow ((quor::FFTHelpers::WindowType) windowType, scratch.data(), n);
+        juce::FloatVectorOperations::multiply (scratch.data(), windowTable.data(), n);
         fft->performFrequencyOnlyForwardTransform (scratch.data(), true);
 
         for (int i = 0; i <= n / 2; ++i)
@@ -386,6 +394,8 @@ juce::Path Helpers::FFT::createPath (juce::Range<int>, juce::Range<float>, juce:
     if (points.empty())
         return path;
 
+    // One block for the whole outline: a cubic segment takes seven floats.
+    path.preallocateSpace ((int) points.size() * 7 + 16);
     path.startNewSubPath (area.getX(), area.getBottom());
 
     auto last = Point { area.getX(), area.getBottom() };

@@ -107,7 +107,8 @@ struct Helpers
 
         std::unique_ptr<juce::dsp::FFT> fft;
         int analysisSize = 0;
-        std::vector<float> scratch, smoothed;
+        int windowTableType = -1;
+        std::vector<float> scratch, smoothed, windowTable;
         mutable std::vector<Point> points;
     };
 };
