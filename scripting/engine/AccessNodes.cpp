@@ -56,6 +56,16 @@ var RootObject::UnqualifiedName::getResult (const Scope& scope) const
     return var::undefined();
 }
 
+const var* RootObject::UnqualifiedName::getStoredResult (const Scope& scope) const
+{
+    static const var undefinedValue = var::undefined();
+
+    if (auto* v = scope.findVariable (name))
+        return v;
+
+    return &undefinedValue;
+}
+
 void RootObject::UnqualifiedName::assign (const Scope& scope, const var& newValue) const
 {
     if (auto* v = scope.findVariable (name))

@@ -17,6 +17,7 @@ struct QuorJavascriptEngine::RootObject::UnqualifiedName : public Expression
     UnqualifiedName (const SourceLocation& l, const juce::Identifier& n, bool mayDefine) noexcept;
 
     juce::var getResult (const Scope& scope) const override;
+    const juce::var* getStoredResult (const Scope& scope) const override;
     void assign (const Scope& scope, const juce::var& newValue) const override;
     juce::Identifier getVariableName() const override;
 

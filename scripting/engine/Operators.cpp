@@ -155,22 +155,42 @@ bool RootObject::BinaryOperator::isNumeric (const var& v) noexcept
 
 var RootObject::BinaryOperator::getResult (const Scope& scope) const
 {
-    const auto a = left->getResult (scope);
-    const auto b = right->getResult (scope);
-
-    if (isNumeric (a) && isNumeric (b))
+    // Reading a name or a literal has no side effects, so when both operands are such reads
+    // neither stored value can change before the hook has used it: no copy is needed. Otherwise
+    // the left value is copied before the right operand runs, which might reassign it.
+    if (const auto* storedA = left->getStoredResult (scope))
     {
-        if (a.isDouble() || b.isDouble())
-            return resultForDoubles (static_cast<double> (a), static_cast<double> (b));
+        if (const auto* storedB = right->getStoredResult (scope))
+            return resultForValues (*storedA, *storedB);
 
-        return resultForIntegers (static_cast<int64> (a), static_cast<int64> (b));
+        const auto a = *storedA;
+        return resultForValues (a, right->getResult (scope));
     }
 
-    if (a.isArray() || a.isObject())
+    const auto a = left->getResult (scope);
+    return resultForValues (a, right->getResult (scope));
+}
+
+var RootObject::BinaryOperator::resultForValues (const var& a, const var& b) const
+{
+    // An array or object is never numeric, so testing for one first sends it to the same hook as
+    // before without the numeric tests that buffer code does not need.
+    if (a.isObject() || a.isArray())
         return resultForObjects (a, b);
 
-    if (isNumeric (a) && VariantBuffer::isBuffer (b))
-        return resultForObjects (a, b);
+    if (isNumeric (a))
+    {
+        if (isNumeric (b))
+        {
+            if (a.isDouble() || b.isDouble())
+                return resultForDoubles (static_cast<double> (a), static_cast<double> (b));
+
+            return resultForIntegers (static_cast<int64> (a), static_cast<int64> (b));
+        }
+
+        if (VariantBuffer::isBuffer (b))
+            return resultForObjects (a, b);
+    }
 
     return resultForStrings (a.toString(), b.toString());
 }

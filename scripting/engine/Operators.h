@@ -47,6 +47,9 @@ struct QuorJavascriptEngine::RootObject::BinaryOperator : public BinaryOperatorB
 
     /** Integers, 64-bit integers, doubles, booleans, undefined and void. */
     static bool isNumeric (const juce::var& v) noexcept;
+
+private:
+    juce::var resultForValues (const juce::var& a, const juce::var& b) const;
 };
 
 //==============================================================================

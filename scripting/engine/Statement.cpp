@@ -39,6 +39,11 @@ juce::var RootObject::Expression::getResult (const Scope&) const
     return juce::var::undefined();
 }
 
+const juce::var* RootObject::Expression::getStoredResult (const Scope&) const
+{
+    return nullptr;
+}
+
 void RootObject::Expression::assign (const Scope&, const juce::var&) const
 {
     location.reportError ("Cannot assign to this expression!");

@@ -61,6 +61,13 @@ struct QuorJavascriptEngine::RootObject::Expression : public Statement
 
     virtual juce::var getResult (const Scope& scope) const;
 
+    /** The stored value the node yields, for nodes whose evaluation is only a lookup without
+        side effects (names, literals); null for every other node, which must be evaluated with
+        `getResult`. Lets operators read their operands without copying them; the pointer is
+        valid until the next change of the scope's variables.
+    */
+    virtual const juce::var* getStoredResult (const Scope& scope) const;
+
     /** Reports "Cannot assign to this expression!" unless the node is an assignable place. */
     virtual void assign (const Scope& scope, const juce::var& newValue) const;
 
@@ -84,6 +91,7 @@ struct QuorJavascriptEngine::RootObject::LiteralValue : public Expression
     LiteralValue (const SourceLocation& l, const juce::var& v) : Expression (l), value (v) {}
 
     juce::var getResult (const Scope&) const override   { return value; }
+    const juce::var* getStoredResult (const Scope&) const override  { return &value; }
     bool isConstant() const override                    { return true; }
 
     juce::var value;

@@ -5,6 +5,7 @@
 #include "ui/complex_data/BoundedBase64.h"
 
 #include <cmath>
+#include <typeinfo>
 
 namespace juce
 {
@@ -73,7 +74,10 @@ bool VariantBuffer::isBuffer (const var& value) noexcept
 
 VariantBuffer* VariantBuffer::getBuffer (const var& value) noexcept
 {
-    return value.isObject() ? dynamic_cast<VariantBuffer*> (value.getObject()) : nullptr;
+    // The class is final, so comparing the exact type is enough and cheaper than a cast that
+    // walks the hierarchy: scripts ask this for every buffer operand.
+    auto* object = value.getObject();
+    return object != nullptr && typeid (*object) == typeid (VariantBuffer) ? static_cast<VariantBuffer*> (object) : nullptr;
 }
 
 //==============================================================================

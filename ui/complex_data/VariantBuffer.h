@@ -19,7 +19,7 @@ namespace juce
     No lock: use a buffer on the thread that runs its script, or guard it with the data lock of
     the object that keeps it. Errors are thrown as a `juce::String` for the script engine.
 */
-class VariantBuffer : public DynamicObject
+class VariantBuffer final : public DynamicObject
 {
 public:
     using Ptr = ReferenceCountedObjectPtr<VariantBuffer>;

@@ -1,5 +1,6 @@
 #include "scripting/engine/ExpressionTreeBuilder.h"
 #include "scripting/engine/Scope.h"
+#include "core/runtime/FloatSanitizers.h"
 #include "ui/complex_data/VariantBuffer.h"
 #include "AllocationCounter.h"
 
@@ -68,7 +69,9 @@ void BM_BufferExpression (benchmark::State& state)
     setAllocationCounter (state, counter);
 }
 
-/** The anchor: the vector routine the expression stands for, called directly. */
+/** The anchor: the vector routine the expression stands for, called directly. A buffer copy with
+    ">>" always sanitises, so its anchor is the copy followed by the block sanitiser.
+*/
 void BM_BufferExpressionDirect (benchmark::State& state)
 {
     const juce::ScopedNoDenormals noDenormals;
@@ -91,7 +94,9 @@ void BM_BufferExpressionDirect (benchmark::State& state)
             case 0:     juce::FloatVectorOperations::multiply (buf, 0.5f, blockSize); break;
             case 1:     juce::FloatVectorOperations::add (buf1, buf2, blockSize); break;
             case 2:     juce::FloatVectorOperations::fill (buf, 0.0f, blockSize); break;
-            default:    juce::FloatVectorOperations::copy (b, a, blockSize); break;
+            default:    juce::FloatVectorOperations::copy (b, a, blockSize);
+                        quor::FloatSanitizers::sanitizeBlock (b, blockSize);
+                        break;
         }
 
         benchmark::ClobberMemory();
