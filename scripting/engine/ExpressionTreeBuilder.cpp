@@ -409,13 +409,15 @@ ExpPtr Builder::parseObjectLiteral()
 
     while (currentType != TokenKind::closeBrace)
     {
-        const auto name = currentValue.toString();
+        const auto isQuoted = currentType == TokenKind::literal && currentValue.isString();
+        const auto text = isQuoted ? currentValue.toString() : juce::String();
+        const auto identifier = currentIdentifier;
 
         // A quoted name may hold anything; an unquoted one must be an identifier, not a number.
-        expectToken (currentType == TokenKind::literal && currentValue.isString() ? TokenKind::literal : TokenKind::identifier);
+        expectToken (isQuoted ? TokenKind::literal : TokenKind::identifier);
         expectToken (TokenKind::colon);
 
-        o->names.add (juce::Identifier (name.isEmpty() ? juce::String ("_") : name));
+        o->names.add (isQuoted ? juce::Identifier (text.isEmpty() ? juce::String ("_") : text) : identifier);
         o->initialisers.push_back (parseAssignmentLevel());
 
         if (currentType == TokenKind::closeBrace)
@@ -458,7 +460,7 @@ ExpPtr Builder::parseIsDefined()
 
 ExpPtr Builder::parseNamedFactor (JavascriptNamespace* ns)
 {
-    auto name = juce::Identifier (currentValue.toString());
+    auto name = currentIdentifier;
 
     // The name is pooled once; every node below takes it and moves past the identifier.
     const auto plainName = [&]
@@ -483,7 +485,7 @@ ExpPtr Builder::parseNamedFactor (JavascriptNamespace* ns)
             if (currentType != TokenKind::identifier)
                 expectToken (TokenKind::identifier);
 
-            name = juce::Identifier (currentValue.toString());
+            name = currentIdentifier;
         }
     }
 
@@ -774,7 +776,7 @@ juce::Identifier Builder::parseIdentifierName()
         return {};
     }
 
-    const juce::Identifier name (currentValue.toString());
+    const auto name = currentIdentifier;
     nextToken();
     return name;
 }

@@ -12,6 +12,7 @@
 #include "scripting/engine/ScopedStatements.h"
 
 #include <cmath>
+#include <filesystem>
 
 namespace quor
 {
@@ -283,8 +284,15 @@ juce::String Builder::readIncludedFileText (const juce::String& reference, juce:
                 if (r->file != juce::File() && r->file.getFullPathName().equalsIgnoreCase (file.getFullPathName()))
                     return {};
 
-        if (! file.existsAsFile())
+        if (! file.exists())
             location.reportError ("Can't find include file " + resolvedReference);
+
+        // A device, pipe or folder would never end or not read as a script: only a regular file
+        // (or a link to one) is read.
+        std::error_code error;
+
+        if (! std::filesystem::is_regular_file (std::filesystem::path (file.getFullPathName().toStdString()), error))
+            location.reportError ("Include file " + resolvedReference + " is not a regular file");
 
         return file.loadFileAsString();
     }
@@ -360,7 +368,7 @@ std::unique_ptr<RootObject::Statement> Builder::parseInclude()
 std::unique_ptr<RootObject::Statement> Builder::parseStatementLevelFunction()
 {
     const auto start = location;
-    const auto name = currentType == TokenKind::identifier ? juce::Identifier (currentValue.toString()) : juce::Identifier();
+    const auto name = currentType == TokenKind::identifier ? currentIdentifier : juce::Identifier();
 
     if (auto* callback = specialData != nullptr && name.isValid() ? specialData->findCallback (name) : nullptr)
     {

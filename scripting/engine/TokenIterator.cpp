@@ -248,7 +248,15 @@ bool TokenIterator::readIdentifierOrKeyword (TokenKind& kind)
     kind = findKeyword (getAddress (p), length);
 
     if (kind == TokenKind::identifier)
-        currentValue = juce::String (p, end);
+    {
+        auto& name = names[std::string_view (getAddress (p), length)];
+
+        if (name.isNull())
+            name = juce::Identifier (juce::String (p, end));
+
+        currentIdentifier = name;
+        currentValue = name.toString();
+    }
 
     p = end;
     return true;

@@ -3,6 +3,9 @@
 #include "scripting/engine/SourceLocation.h"
 #include "scripting/engine/TokenKind.h"
 
+#include <string_view>
+#include <unordered_map>
+
 namespace quor
 {
 
@@ -11,8 +14,8 @@ namespace quor
     and (for identifiers and literals) value in its fields. It also keeps the text of the most
     recent documentation comment for the declaration that follows it.
 
-    Errors are raised through `SourceLocation::reportError`, which ends the parse. Only identifier
-    and literal tokens allocate (their value). Belongs to one parse and one thread at a time.
+    Errors are raised through `SourceLocation::reportError`, which ends the parse. Only literal
+    tokens and the first use of each name allocate. Belongs to one parse and one thread at a time.
 */
 class TokenIterator
 {
@@ -48,6 +51,9 @@ public:
     */
     juce::var currentValue;
 
+    /** The most recent identifier as a pooled name (the same text as `currentValue`). */
+    juce::Identifier currentIdentifier;
+
     /** The trimmed text of the most recent block comment when it is a documentation comment
         (opened by a slash and two stars), empty after a plain block comment; line comments leave
         it unchanged.
@@ -70,6 +76,12 @@ private:
     void takeDocumentationText (juce::String::CharPointerType commentStart, juce::String::CharPointerType commentEnd);
 
     juce::String::CharPointerType p;
+
+    /** The names met so far, keyed by their text in the script (which `location` keeps alive):
+        each name is pooled once per parse instead of at every use, which would lock the global
+        pool and compare texts.
+    */
+    std::unordered_map<std::string_view, juce::Identifier> names;
 };
 
 } // namespace quor

@@ -237,6 +237,24 @@ TEST (Includes, ReportsErrorsWithTheIncludedFilesNameAndRecord)
     EXPECT_EQ (f.scriptError ("include(\"/no/such/file.js\");"), "error: Can't find include file /no/such/file.js");
 }
 
+TEST (Includes, RefuseAbsolutePathsThatAreNotRegularFiles)
+{
+    ScriptFixture f;
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory().wasOk());
+
+    juce::StringArray paths { folder.getFile().getFullPathName() };
+
+    if (juce::File ("/dev/zero").exists())
+        paths.add ("/dev/zero");
+
+    for (const auto& path : paths)
+        EXPECT_EQ (f.scriptError ("include(\"" + path + "\");"), "error: Include file " + path + " is not a regular file") << path;
+
+    EXPECT_TRUE (f.data().includedFiles.isEmpty());
+    folder.getFile().deleteRecursively();
+}
+
 TEST (Includes, AreRefusedInsideANamespace)
 {
     ScriptFixture f;
