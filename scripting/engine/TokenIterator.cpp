@@ -55,6 +55,17 @@ namespace
 
     constexpr int maxKeywordLength = 9;
 
+    /** The length of every kind's text, measured once: operators are matched at every token. */
+    const auto operatorLengths = []
+    {
+        std::array<size_t, static_cast<size_t> (TokenKind::lastOperator) + 1> lengths {};
+
+        for (size_t k = 0; k < lengths.size(); ++k)
+            lengths[k] = std::strlen (getTokenKindText (static_cast<TokenKind> (k)));
+
+        return lengths;
+    }();
+
     const auto keywordRanges = []
     {
         std::array<KeywordRange, maxKeywordLength + 1> ranges {};
@@ -405,7 +416,7 @@ bool TokenIterator::readOperator (TokenKind& kind)
         if (op[0] != text[0])
             continue;
 
-        const auto length = std::strlen (op);
+        const auto length = operatorLengths[static_cast<size_t> (k)];
 
         if (std::strncmp (op, text, length) == 0)
         {
