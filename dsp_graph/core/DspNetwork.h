@@ -3,7 +3,9 @@
 #include "core/controller/ControlledObject.h"
 #include "core/controller/SimpleReadWriteLock.h"
 #include "core/runtime/ValueTreeListeners.h"
+#include "core/runtime/LambdaBroadcaster.h"
 #include "dsp_graph/core/DllBoundaryTempoSyncer.h"
+#include "dsp_graph/core/Error.h"
 #include "dsp_graph/core/NodeBase.h"
 #include "dsp_graph/core/PolyHandler.h"
 #include "dsp_graph/core/ProcessData.h"
@@ -41,6 +43,75 @@ class DspNetwork : public quor::ConstScriptingObject,
 {
 public:
     class Holder;
+
+    /** The network's list of node errors: at most one entry per node, each with its error code
+        and values, plus the free text of the last recorded error.
+
+        Entries are added and removed by the threads that prepare and edit the network (message
+        or script thread); those take a lock that the audio thread never touches. The audio
+        thread only asks `isEmpty`, which reads an atomic count published after every edit.
+        Listeners hear of changes asynchronously on the message thread.
+    */
+    class ErrorHandler
+    {
+    public:
+        /** Removing with this value removes every code except the two hint codes. */
+        static constexpr int allCodes = Error::numErrorCodes;
+
+        struct Entry
+        {
+            juce::WeakReference<NodeBase> node;
+            Error error;
+            bool hadNode = false;
+        };
+
+        ErrorHandler();
+        ~ErrorHandler();
+
+        /** Records e for n (null is a node of its own) with m as the custom message; a node's
+            second error replaces its first without a new broadcast.
+        */
+        void addError (NodeBase* n, Error e, const juce::String& m = {});
+
+        /** Removes n's entries (every node's when n is null) with code c; allCodes matches every
+            code but the hints. Entries of nodes that have gone are dropped on the way.
+        */
+        void removeError (NodeBase* n, int c = allCodes);
+
+        /** Whether no entry is recorded. Audio thread; never waits. */
+        bool isEmpty() const noexcept                  { return numEntries.load (std::memory_order_acquire) == 0; }
+        int getNumEntries() const noexcept             { return numEntries.load (std::memory_order_acquire); }
+
+        juce::Array<Entry> getEntries() const;
+
+        /** The error recorded for n, or an empty error. */
+        Error getErrorFor (NodeBase* n) const;
+
+        /** The text shown on n: its entry's text, or the empty text without one. */
+        juce::String getErrorMessage (NodeBase* n) const;
+
+        juce::String getCustomMessage() const;
+        std::pair<NodeBase*, Error> getCurrentError() const;
+
+        quor::LambdaBroadcaster<NodeBase*, Error>& getBroadcaster() noexcept   { return broadcaster; }
+
+        /** The text of an entry: the node's id, " - " and the custom message or the code's text;
+            empty for code 0 or a node that has gone.
+        */
+        static juce::String getErrorMessage (const Entry& entry, const juce::String& customMessage);
+
+    private:
+        void publishCount();
+
+        mutable juce::CriticalSection lock;
+        std::pair<NodeBase*, Error> currentError { nullptr, Error() };
+        quor::LambdaBroadcaster<NodeBase*, Error> broadcaster;
+        juce::String customMessage;
+        juce::Array<Entry> entries;
+        std::atomic<int> numEntries { 0 };
+
+        JUCE_DECLARE_NON_COPYABLE (ErrorHandler)
+    };
 
     using Ptr = juce::ReferenceCountedObjectPtr<DspNetwork>;
 
@@ -113,6 +184,11 @@ public:
     static void changeNodeId (juce::ValueTree& tree, const juce::String& oldId, const juce::String& newId,
                               juce::UndoManager* um);
 
+    ErrorHandler& getErrorHandler() noexcept                    { return errorHandler; }
+
+    /** Whether a preparation with a positive sample rate and channels has completed. */
+    bool isInitialised() const noexcept                         { return initialised; }
+
     /** Stores the ids under the bookmark's name, replacing what a bookmark of that name held. */
     void storeBookmark (const juce::String& name, const juce::StringArray& nodeIds);
 
@@ -144,6 +220,7 @@ private:
     juce::ValueTree data;
     float* scriptChannels[16] = {};
     juce::WeakReference<NodeBase::Holder> nodeCollector;
+    ErrorHandler errorHandler;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (DspNetwork)
     JUCE_DECLARE_NON_COPYABLE (DspNetwork)
