@@ -55,6 +55,8 @@ public:
         JUCE_DECLARE_NON_COPYABLE (Holder)
     };
 
+    class DynamicBypassParameter;
+
     /** The number of script constants a node offers for the names of its properties. */
     static constexpr int numPropertyConstants = 8;
 
