@@ -608,15 +608,15 @@ ExpPtr Builder::parseApiMemberAccess()
 
 juce::String Builder::getSourceName() const
 {
-    const auto& program = location.program;
+    const auto& program = location.getProgram();
 
     if (program.startsWith ("function"))
         return program.fromFirstOccurrenceOf ("function ", false, false).upToFirstOccurrenceOf ("(", false, false);
 
-    if (location.externalFile.isEmpty())
+    if (location.getExternalFile().isEmpty())
         return "onInit";
 
-    return location.externalFile.replaceCharacter ('\\', '/').fromLastOccurrenceOf ("/", false, false);
+    return location.getExternalFile().replaceCharacter ('\\', '/').fromLastOccurrenceOf ("/", false, false);
 }
 
 juce::var Builder::parseFunctionLiteral (juce::Identifier& name)
@@ -630,7 +630,7 @@ juce::var Builder::parseFunctionLiteral (juce::Identifier& name)
     juce::var value (f);
 
     f->sourceName = getSourceName();
-    f->codeOffset = static_cast<int> (location.position.getAddress() - location.program.getCharPointer().getAddress());
+    f->codeOffset = static_cast<int> (location.position.getAddress() - location.getProgram().getCharPointer().getAddress());
 
     parseParameterListAndBody (*f);
 

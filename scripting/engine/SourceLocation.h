@@ -5,11 +5,13 @@
 namespace quor
 {
 
-/** A position in a script text: the whole program (shared by reference count), the file it came
-    from and a pointer to the token or syntax node's start. Copied into every token and syntax
-    node; copying never allocates.
+/** A position in a script text: the whole program and the file it came from (one shared,
+    immutable block per parse) and a pointer to the token or syntax node's start. Copied into
+    every token and syntax node; copying never allocates and costs one reference-count increment.
 
-    Used by the one thread that parses or evaluates the text.
+    The shared text lives as long as the last location that refers to it, so a node may outlive
+    the parse that built it. Used by the one thread that parses or evaluates the text; the count
+    is atomic, so trees built from one text may be destroyed on different threads.
 */
 struct SourceLocation
 {
@@ -22,9 +24,24 @@ struct SourceLocation
     */
     [[noreturn]] void reportError (const juce::String& message) const;
 
-    juce::String program;
-    juce::String externalFile;
-    juce::String::CharPointerType position { program.getCharPointer() };
+    /** The whole script text; empty for a default-constructed location. */
+    const juce::String& getProgram() const noexcept;
+
+    /** The file the text came from; empty for inline code and default-constructed locations. */
+    const juce::String& getExternalFile() const noexcept;
+
+    juce::String::CharPointerType position { juce::String().getCharPointer() };
+
+private:
+    struct Text : juce::ReferenceCountedObject
+    {
+        Text (const juce::String& code, const juce::String& file) : program (code), externalFile (file) {}
+
+        const juce::String program;
+        const juce::String externalFile;
+    };
+
+    juce::ReferenceCountedObjectPtr<Text> text;
 };
 
 } // namespace quor

@@ -104,7 +104,7 @@ namespace
 //==============================================================================
 TokenIterator::TokenIterator (const juce::String& code, const juce::String& externalFile)
     : location (code, externalFile),
-      p (location.program.getCharPointer())
+      p (location.position)
 {
     nextToken();
 }
