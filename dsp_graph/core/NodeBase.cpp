@@ -2,6 +2,7 @@
 
 #include "dsp_graph/core/DspNetwork.h"
 #include "dsp_graph/core/NodeComponent.h"
+#include "dsp_graph/core/Parameter.h"
 #include "dsp_graph/core/TreeIds.h"
 
 namespace dravix
@@ -34,7 +35,7 @@ struct NodeBase::Wrapper
         return self (o).setComplexDataIndex (type.toString(), (int) slot, (int) index);
     }
 
-    static juce::var getNumParameters (quor::ApiClass*)                                     { return 0; }
+    static juce::var getNumParameters (quor::ApiClass* o)                                   { return self (o).getNumParameters(); }
     static juce::var getChildNodes (quor::ApiClass* o, const juce::var& recursive)         { return self (o).getChildNodes ((bool) recursive); }
 };
 
@@ -93,6 +94,82 @@ void NodeBase::prepare (bral::Types::ProcessSpecs specs)
 
     lastSpecs = specs;
     cpuUsage.store (0.0);
+
+    for (auto* p : parameters)
+        if (! (bool) p->getTreeData()[TreeIds::Automated])
+            p->sendStoredValue();
+}
+
+//==============================================================================
+void NodeBase::addParameterSorted (Parameter* p)
+{
+    const auto keyOf = [] (const Parameter* param)
+    {
+        const auto tree = param->getTreeData();
+        return tree.getParent().indexOf (tree);
+    };
+
+    const auto key = keyOf (p);
+    int lower = 0, upper = parameters.size();
+
+    while (lower < upper)
+    {
+        const auto lowerKey = keyOf (parameters.getObjectPointerUnchecked (lower));
+
+        if (lowerKey == key)
+        {
+            parameters.insert (lower + 1, p);
+            return;
+        }
+
+        if (upper - lower == 1)
+        {
+            parameters.insert (key >= lowerKey ? lower + 1 : lower, p);
+            return;
+        }
+
+        const auto middle = (lower + upper) / 2;
+
+        if (keyOf (parameters.getObjectPointerUnchecked (middle)) <= key)
+            lower = middle;
+        else
+            upper = middle;
+    }
+
+    parameters.insert (lower, p);
+}
+
+int NodeBase::getNumParameters() const
+{
+    return parameters.size();
+}
+
+Parameter* NodeBase::getParameterFromIndex (int index) const
+{
+    return parameters[index].get();
+}
+
+Parameter* NodeBase::getParameterFromName (const juce::String& id) const
+{
+    for (auto* p : parameters)
+        if (p->getId() == id)
+            return p;
+
+    return nullptr;
+}
+
+bool NodeBase::isInNetworkTree() const
+{
+    return data.getRoot() != data && data.getRoot().hasType (TreeIds::Network);
+}
+
+bool NodeBase::isBeingMovedWithParents() const
+{
+    for (auto* n = this; n != nullptr; n = n->getParentNode())
+        if (n->beingMoved)
+            return true;
+
+    return false;
 }
 
 bool NodeBase::forEachNode (const std::function<bool (juce::WeakReference<NodeBase>)>& f)

@@ -71,9 +71,9 @@ public:
 
     virtual void process (bral::Types::ProcessBlock& block) = 0;
 
-    /** Stores the specs and resets the CPU figure. The first preparation first hands the stored
-        bypass state to `setBypassed`, so that an override sees it once before it is prepared.
-        Overrides call this.
+    /** Stores the specs, resets the CPU figure and resends the stored values of the parameters
+        that no connection drives. The first preparation first hands the stored bypass state to
+        `setBypassed`, so that an override sees it once before it is prepared. Overrides call this.
     */
     virtual void prepare (bral::Types::ProcessSpecs specs);
 
@@ -133,6 +133,19 @@ public:
     juce::String getId() const                                   { return currentId; }
     const bral::Types::ProcessSpecs& getLastSpecs() const        { return lastSpecs; }
 
+    //==============================================================================
+    /** Inserts the parameter so that the array keeps the order of the parameters' trees. */
+    void addParameterSorted (Parameter* p);
+    int getNumParameters() const;
+    Parameter* getParameterFromIndex (int index) const;
+    Parameter* getParameterFromName (const juce::String& id) const;
+
+    /** Whether the node's tree lies inside a "Network" element. */
+    bool isInNetworkTree() const;
+
+    /** Whether this node or a node up its parent chain is being moved into another container. */
+    bool isBeingMovedWithParents() const;
+
     void setEmbeddedNetwork (Holder* h);
     Holder* getEmbeddedNetwork() const                           { return embeddedNetwork.get(); }
 
@@ -166,6 +179,7 @@ private:
     std::atomic<float> peaks[2][maxPeakChannels] = {};
     std::atomic<int> lastBlockSize { 0 };
     bool beingMoved = false;
+    juce::ReferenceCountedArray<Parameter> parameters;
     juce::String dynamicBypassLabel;
     quor::valuetree::PropertyListener frozenListener;
     quor::valuetree::PropertyListener bypassListener;
