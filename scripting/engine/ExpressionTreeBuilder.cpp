@@ -29,13 +29,9 @@ namespace
         return juce::Identifier (text);
     }
 
-    bool isConsole (const juce::var& value)
+    bool isConsole (const juce::String& text)
     {
         // Asked at every expression: the first character rules out almost every name cheaply.
-        if (! value.isString())
-            return false;
-
-        const auto text = value.toString();
         return text[0] == 'C' && text == "Console";
     }
 
@@ -86,15 +82,27 @@ ExpPtr Builder::parseAssignmentLevel()
 {
     NestingGuard guard (*this, 1);
 
-    // The value of the most recent identifier or literal, kept for the "in" and Console forms.
-    const auto firstValue = currentValue;
+    // The value of the most recent identifier or literal, kept for the "in" and Console forms. A
+    // name is kept by reference (the iterator keeps it alive), so that nothing is copied at every
+    // expression.
+    const auto* firstName = currentValueIsIdentifier() ? &getCurrentIdentifier() : nullptr;
+    const auto firstLiteral = firstName == nullptr ? getLiteralValue() : juce::var();
+    const auto firstValue = [&] { return firstName != nullptr ? juce::var (firstName->toString()) : firstLiteral; };
+
+    const auto firstIsConsole = [&]
+    {
+        if (firstName != nullptr)
+            return isConsole (firstName->toString());
+
+        return firstLiteral.isString() && isConsole (firstLiteral.toString());
+    };
 
     auto left = parseLogicalLevel();
 
     if (acceptToken (TokenKind::in))
     {
         auto right = parseAssignmentLevel();
-        iteratorNames.add ({ nullptr, toFirstTokenName (firstValue) });
+        iteratorNames.add ({ nullptr, toFirstTokenName (firstValue()) });
         return right;
     }
 
@@ -119,7 +127,7 @@ ExpPtr Builder::parseAssignmentLevel()
         return parseCompoundAssignment (std::move (left));
 
     // Console calls are debugging output: dropped from the tree so that they cost nothing.
-    if (isConsole (firstValue))
+    if (firstIsConsole())
         return std::make_unique<Expression> (location);
 
     return left;
@@ -363,7 +371,7 @@ ExpPtr Builder::parseFactorLevel (JavascriptNamespace* ns)
 
     if (currentType == TokenKind::literal)
     {
-        auto e = std::make_unique<LiteralValue> (location, currentValue);
+        auto e = std::make_unique<LiteralValue> (location, getLiteralValue());
         nextToken();
         return parseSuffixLevel (std::move (e));
     }
@@ -409,9 +417,9 @@ ExpPtr Builder::parseObjectLiteral()
 
     while (currentType != TokenKind::closeBrace)
     {
-        const auto isQuoted = currentType == TokenKind::literal && currentValue.isString();
-        const auto text = isQuoted ? currentValue.toString() : juce::String();
-        const auto identifier = currentIdentifier;
+        const auto isQuoted = currentType == TokenKind::literal && getLiteralValue().isString();
+        const auto text = isQuoted ? getLiteralValue().toString() : juce::String();
+        const auto identifier = getCurrentIdentifier();
 
         // A quoted name may hold anything; an unquoted one must be an identifier, not a number.
         expectToken (isQuoted ? TokenKind::literal : TokenKind::identifier);
@@ -460,12 +468,13 @@ ExpPtr Builder::parseIsDefined()
 
 ExpPtr Builder::parseNamedFactor (JavascriptNamespace* ns)
 {
-    auto name = currentIdentifier;
+    // The name is pooled once per parse and kept by the iterator; only the node that is built
+    // takes a copy of it.
+    const auto* name = &getCurrentIdentifier();
 
-    // The name is pooled once; every node below takes it and moves past the identifier.
     const auto plainName = [&]
     {
-        auto e = std::make_unique<UnqualifiedName> (location, name, false);
+        auto e = std::make_unique<UnqualifiedName> (location, *name, false);
         nextToken();
         return parseSuffixLevel (std::move (e));
     };
@@ -478,18 +487,18 @@ ExpPtr Builder::parseNamedFactor (JavascriptNamespace* ns)
     {
         ns = currentNamespace;
 
-        if (name == ns->id)
+        if (*name == ns->id)
         {
             expectToken (TokenKind::identifier);
             expectToken (TokenKind::dot);
             if (currentType != TokenKind::identifier)
                 expectToken (TokenKind::identifier);
 
-            name = currentIdentifier;
+            name = &getCurrentIdentifier();
         }
     }
 
-    if (auto* named = specialData->findNamespace (name))
+    if (auto* named = specialData->findNamespace (*name))
     {
         expectToken (TokenKind::identifier);
         expectToken (TokenKind::dot);
@@ -499,7 +508,7 @@ ExpPtr Builder::parseNamedFactor (JavascriptNamespace* ns)
 
     if (currentFunctionObject != nullptr)
         for (const auto& c : currentFunctionObject->captureExpressions)
-            if (c->getVariableName() == name)
+            if (c->getVariableName() == *name)
                 return plainName();
 
     for (auto* n : { ns, static_cast<JavascriptNamespace*> (specialData) })
@@ -507,7 +516,7 @@ ExpPtr Builder::parseNamedFactor (JavascriptNamespace* ns)
         if (n == nullptr)
             continue;
 
-        const auto index = n->getConstIndex (name);
+        const auto index = n->getConstIndex (*name);
 
         if (index >= 0)
         {
@@ -517,20 +526,20 @@ ExpPtr Builder::parseNamedFactor (JavascriptNamespace* ns)
         }
     }
 
-    if (auto* n = specialData->findDeclaringNamespace (0, ns, name))
+    if (auto* n = specialData->findDeclaringNamespace (0, ns, *name))
     {
-        const auto index = n->varRegister.getRegisterIndex (name);
-        auto e = std::make_unique<RegisterName> (location, name, &n->varRegister, index, n->varRegister.getSlot (index));
+        const auto index = n->varRegister.getRegisterIndex (*name);
+        auto e = std::make_unique<RegisterName> (location, *name, &n->varRegister, index, n->varRegister.getSlot (index));
         nextToken();
         return parseSuffixLevel (std::move (e));
     }
 
-    if (specialData->getApiClassIndex (name) >= 0)
+    if (specialData->getApiClassIndex (*name) >= 0)
         return parseSuffixLevel (parseApiMemberAccess());
 
-    if (auto* g = specialData->globals.get(); g != nullptr && g->hasProperty (name))
+    if (auto* g = specialData->globals.get(); g != nullptr && g->hasProperty (*name))
     {
-        auto e = std::make_unique<GlobalReference> (location, g, name);
+        auto e = std::make_unique<GlobalReference> (location, g, *name);
         nextToken();
         return parseSuffixLevel (std::move (e));
     }
@@ -539,16 +548,16 @@ ExpPtr Builder::parseNamedFactor (JavascriptNamespace* ns)
     {
         if (auto* callback = specialData->findCallback (currentlyParsedCallback))
         {
-            if (auto* slot = callback->getParameterSlot (name))
+            if (auto* slot = callback->getParameterSlot (*name))
             {
                 auto e = std::make_unique<CallbackParameterReference> (location, slot);
                 nextToken();
                 return parseSuffixLevel (std::move (e));
             }
 
-            if (callback->localValues.contains (name))
+            if (callback->localValues.contains (*name))
             {
-                auto e = std::make_unique<CallbackLocalReference> (location, callback, name);
+                auto e = std::make_unique<CallbackLocalReference> (location, callback, *name);
                 nextToken();
                 return parseSuffixLevel (std::move (e));
             }
@@ -776,7 +785,7 @@ juce::Identifier Builder::parseIdentifierName()
         return {};
     }
 
-    const auto name = currentIdentifier;
+    auto name = getCurrentIdentifier();
     nextToken();
     return name;
 }

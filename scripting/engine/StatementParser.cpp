@@ -152,7 +152,7 @@ std::unique_ptr<RootObject::Statement> Builder::parseScopedStatement()
     const auto readText = [&]
     {
         expectToken (TokenKind::openParen);
-        const auto text = currentValue.toString();
+        const auto text = getCurrentValue().toString();
         expectToken (TokenKind::literal);
         expectToken (TokenKind::closeParen);
         return text;
@@ -318,7 +318,7 @@ std::unique_ptr<RootObject::Statement> Builder::parseInclude()
         start.reportError ("Includes nested too deeply");
 
     expectToken (TokenKind::openParen);
-    const auto reference = currentValue.toString();
+    const auto reference = getCurrentValue().toString();
 
     juce::String resolved;
     const auto firstText = readIncludedFileText (reference, resolved, true);
@@ -368,7 +368,7 @@ std::unique_ptr<RootObject::Statement> Builder::parseInclude()
 std::unique_ptr<RootObject::Statement> Builder::parseStatementLevelFunction()
 {
     const auto start = location;
-    const auto name = currentType == TokenKind::identifier ? currentIdentifier : juce::Identifier();
+    const auto name = currentType == TokenKind::identifier ? getCurrentIdentifier() : juce::Identifier();
 
     if (auto* callback = specialData != nullptr && name.isValid() ? specialData->findCallback (name) : nullptr)
     {

@@ -99,17 +99,94 @@ namespace
 
         return TokenKind::identifier;
     }
+
+    const juce::Identifier& getNullIdentifier() noexcept
+    {
+        static const juce::Identifier none;
+        return none;
+    }
+
+    std::uint32_t hashName (const char* text, size_t length) noexcept
+    {
+        std::uint32_t h = 2166136261u;
+
+        for (size_t i = 0; i < length; ++i)
+            h = (h ^ static_cast<juce::uint8> (text[i])) * 16777619u;
+
+        return h;
+    }
+
+    constexpr size_t initialNameSlots = 256;
 }
 
 //==============================================================================
 TokenIterator::TokenIterator (const juce::String& code, const juce::String& externalFile)
     : location (code, externalFile),
-      p (location.position)
+      p (location.position),
+      currentIdentifier (&getNullIdentifier()),
+      nameSlots (initialNameSlots)
 {
     nextToken();
 }
 
 TokenIterator::~TokenIterator() = default;
+
+juce::var TokenIterator::getCurrentValue() const
+{
+    if (lastValueIsIdentifier)
+        return currentIdentifier->toString();
+
+    return literalValue;
+}
+
+const juce::Identifier& TokenIterator::findOrAddName (const char* text, size_t length)
+{
+    const auto hash = hashName (text, length);
+    auto mask = nameSlots.size() - 1;
+
+    for (auto i = hash & mask;; i = (i + 1) & mask)
+    {
+        auto& slot = nameSlots[i];
+
+        if (slot.name == nullptr)
+            break;
+
+        if (slot.hash == hash && slot.length == length && std::memcmp (slot.text, text, length) == 0)
+            return *slot.name;
+    }
+
+    // Kept at most half full, so that a probe ends quickly at an empty slot.
+    if ((pooledNames.size() + 1) * 2 > nameSlots.size())
+    {
+        std::vector<NameSlot> bigger (nameSlots.size() * 2);
+        mask = bigger.size() - 1;
+
+        for (const auto& slot : nameSlots)
+        {
+            if (slot.name == nullptr)
+                continue;
+
+            auto i = slot.hash & mask;
+
+            while (bigger[i].name != nullptr)
+                i = (i + 1) & mask;
+
+            bigger[i] = slot;
+        }
+
+        nameSlots = std::move (bigger);
+    }
+
+    const auto& name = pooledNames.emplace_back (juce::String (juce::String::CharPointerType (text),
+                                                                         juce::String::CharPointerType (text + length)));
+    auto i = hash & mask;
+
+    while (nameSlots[i].name != nullptr)
+        i = (i + 1) & mask;
+
+    nameSlots[i] = { text, static_cast<std::uint32_t> (length), hash, &name };
+    return name;
+}
 
 void TokenIterator::nextToken()
 {
@@ -260,13 +337,8 @@ bool TokenIterator::readIdentifierOrKeyword (TokenKind& kind)
 
     if (kind == TokenKind::identifier)
     {
-        auto& name = names[std::string_view (getAddress (p), length)];
-
-        if (name.isNull())
-            name = juce::Identifier (juce::String (p, end));
-
-        currentIdentifier = name;
-        currentValue = name.toString();
+        currentIdentifier = &findOrAddName (getAddress (p), length);
+        lastValueIsIdentifier = true;
     }
 
     p = end;
@@ -301,7 +373,8 @@ bool TokenIterator::readHexNumber()
         digit = juce::CharacterFunctions::getHexDigitValue (*++t);
     }
 
-    currentValue = static_cast<juce::int64> (value);
+    literalValue = static_cast<juce::int64> (value);
+    lastValueIsIdentifier = false;
     p = t;
     return true;
 }
@@ -350,7 +423,8 @@ bool TokenIterator::readFloatNumber()
     // infinity or zero (JUCE's reader overflows an int on a long exponent). The token is plain
     // ASCII and short enough for the string's inline buffer in practice.
     const std::string text (getAddress (p), getAddress (t));
-    currentValue = std::strtod (text.c_str(), nullptr);
+    literalValue = std::strtod (text.c_str(), nullptr);
+    lastValueIsIdentifier = false;
     p = t;
     return true;
 }
@@ -375,7 +449,8 @@ bool TokenIterator::readOctalNumber()
             break;
     }
 
-    currentValue = static_cast<juce::int64> (value);
+    literalValue = static_cast<juce::int64> (value);
+    lastValueIsIdentifier = false;
     p = t;
     return true;
 }
@@ -387,7 +462,8 @@ void TokenIterator::readDecimalNumber()
     for (; isDecimalDigit (*p); ++p)
         value = value * 10 + static_cast<juce::uint64> (*p - '0');
 
-    currentValue = static_cast<juce::int64> (value);
+    literalValue = static_cast<juce::int64> (value);
+    lastValueIsIdentifier = false;
 }
 
 bool TokenIterator::readString()
@@ -395,7 +471,8 @@ bool TokenIterator::readString()
     if (*p != '"' && *p != '\'')
         return false;
 
-    const auto r = juce::JSON::parseQuotedString (p, currentValue);
+    const auto r = juce::JSON::parseQuotedString (p, literalValue);
+    lastValueIsIdentifier = false;
 
     // The reader prefixes its own line and column, which are relative to the literal; the
     // report gives the script's.

@@ -3,8 +3,9 @@
 #include "scripting/engine/SourceLocation.h"
 #include "scripting/engine/TokenKind.h"
 
-#include <string_view>
-#include <unordered_map>
+#include <cstdint>
+#include <deque>
+#include <vector>
 
 namespace quor
 {
@@ -49,10 +50,20 @@ public:
     /** The value of the most recent identifier (a string) or literal (a string, a 64-bit integer
         or a double); keywords and operators leave it unchanged.
     */
-    juce::var currentValue;
+    juce::var getCurrentValue() const;
 
-    /** The most recent identifier as a pooled name (the same text as `currentValue`). */
-    juce::Identifier currentIdentifier;
+    /** True when the most recent identifier or literal was an identifier. */
+    bool currentValueIsIdentifier() const noexcept     { return lastValueIsIdentifier; }
+
+    /** The most recent literal's value: the same as `getCurrentValue()` while the current token is
+        a literal.
+    */
+    const juce::var& getLiteralValue() const noexcept  { return literalValue; }
+
+    /** The most recent identifier as a pooled name (the same text as `getCurrentValue()` after an
+        identifier). The reference stays valid until the iterator is destroyed.
+    */
+    const juce::Identifier& getCurrentIdentifier() const noexcept   { return *currentIdentifier; }
 
     /** The trimmed text of the most recent block comment when it is a documentation comment
         (opened by a slash and two stars), empty after a plain block comment; line comments leave
@@ -75,13 +86,29 @@ private:
     bool readOperator (TokenKind& kind);
     void takeDocumentationText (juce::String::CharPointerType commentStart, juce::String::CharPointerType commentEnd);
 
+    const juce::Identifier& findOrAddName (const char* text, size_t length);
+
     juce::String::CharPointerType p;
 
-    /** The names met so far, keyed by their text in the script (which `location` keeps alive):
-        each name is pooled once per parse instead of at every use, which would lock the global
-        pool and compare texts.
+    juce::var literalValue;
+    const juce::Identifier* currentIdentifier;
+    bool lastValueIsIdentifier = false;
+
+    /** A name met in this parse, keyed by its text in the script (which `location` keeps alive). */
+    struct NameSlot
+    {
+        const char* text = nullptr;
+        std::uint32_t length = 0, hash = 0;
+        const juce::Identifier* name = nullptr;
+    };
+
+    /** The names met so far, in an open-addressed table hashed on their source text: each name is
+        pooled once per parse instead of at every use, which would lock the global pool and compare
+        texts, and a repeated name is found without building a string. The pooled names live in a
+        deque so that references to them stay valid while the table grows.
     */
-    std::unordered_map<std::string_view, juce::Identifier> names;
+    std::vector<NameSlot> nameSlots;
+    std::deque<juce::Identifier> pooledNames;
 };
 
 } // namespace quor

@@ -128,7 +128,7 @@ void BM_TokenIterator (benchmark::State& state)
         while (it.currentType != TokenKind::eof)
             it.nextToken();
 
-        benchmark::DoNotOptimize (it.currentValue);
+        benchmark::DoNotOptimize (it.getCurrentValue());
     }
 
     const auto allocations = allocationCounter.getNumAllocations();

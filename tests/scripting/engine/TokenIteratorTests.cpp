@@ -35,7 +35,7 @@ namespace
         for (;;)
         {
             const auto offset = static_cast<int> (it.location.position.getAddress() - text.toRawUTF8());
-            tokens.push_back ({ it.currentType, it.currentValue, offset });
+            tokens.push_back ({ it.currentType, it.getCurrentValue(), offset });
 
             if (it.currentType == TokenKind::eof)
                 return tokens;
@@ -141,8 +141,8 @@ TEST (TokenIterator, WrapsOverflowingIntegerLiteralsIn64Bits)
         SCOPED_TRACE (c.text);
         const TokenIterator it (c.text, {});
 
-        EXPECT_TRUE (it.currentValue.isInt64());
-        EXPECT_EQ (static_cast<juce::int64> (it.currentValue), c.value);
+        EXPECT_TRUE (it.getCurrentValue().isInt64());
+        EXPECT_EQ (static_cast<juce::int64> (it.getCurrentValue()), c.value);
     }
 }
 
