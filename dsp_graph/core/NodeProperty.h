@@ -52,9 +52,9 @@ class NodePropertyT : public NodeProperty
 public:
     using Callback = std::function<void (const juce::Identifier&, const juce::var&)>;
 
-    NodePropertyT (const juce::Identifier& id, T defaultValue)
-        : NodeProperty (id, juce::var (defaultValue)),
-          value (defaultValue)
+    NodePropertyT (const juce::Identifier& id, T initialValue)
+        : NodeProperty (id, juce::var (initialValue)),
+          value (initialValue)
     {
     }
 

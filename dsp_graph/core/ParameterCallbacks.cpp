@@ -23,9 +23,9 @@ double dynamic_base::getDisplayValue() const
     return lastValue.load (std::memory_order_relaxed);
 }
 
-InvertibleRange dynamic_base::getRange() const
+dynamic_base::Conversion dynamic_base::getConversion() const
 {
-    InvertibleRange r;
+    Conversion r;
 
     for (;;)
     {
@@ -33,14 +33,12 @@ InvertibleRange dynamic_base::getRange() const
 
         if ((before & 1u) == 0)
         {
-            r.range.start = rangeStart.load (std::memory_order_relaxed);
-            r.range.end = rangeEnd.load (std::memory_order_relaxed);
-            r.range.interval = rangeInterval.load (std::memory_order_relaxed);
-            r.range.skew = rangeSkew.load (std::memory_order_relaxed);
-            r.inverted = rangeInverted.load (std::memory_order_relaxed);
-            r.isIdentity = rangeIdentity.load (std::memory_order_relaxed);
-
-            std::atomic_thread_fence (std::memory_order_acquire);
+            r.start = rangeStart.load (std::memory_order_acquire);
+            r.end = rangeEnd.load (std::memory_order_acquire);
+            r.interval = rangeInterval.load (std::memory_order_acquire);
+            r.skew = rangeSkew.load (std::memory_order_acquire);
+            r.inverted = rangeInverted.load (std::memory_order_acquire);
+            r.isIdentity = rangeIdentity.load (std::memory_order_acquire);
 
             if (rangeSequence.load (std::memory_order_relaxed) == before)
                 return r;
@@ -48,20 +46,44 @@ InvertibleRange dynamic_base::getRange() const
     }
 }
 
+InvertibleRange dynamic_base::getRange() const
+{
+    const auto c = getConversion();
+    InvertibleRange r (c.start, c.end, c.interval, c.skew, c.inverted);
+    r.isIdentity = c.isIdentity;
+    return r;
+}
+
+dynamic_base::Conversion dynamic_base::toConversion (const InvertibleRange& r) noexcept
+{
+    return { r.range.start, r.range.end, r.range.interval, r.range.skew, r.inverted, r.isIdentity };
+}
+
+double dynamic_base::normalise (const InvertibleRange& r, double v) noexcept
+{
+    return normalise (toConversion (r), v);
+}
+
+double dynamic_base::denormalise (const InvertibleRange& r, double x) noexcept
+{
+    return denormalise (toConversion (r), x);
+}
+
 void dynamic_base::setRange (const InvertibleRange& r)
 {
     const auto identity = r.range.start == 0.0 && r.range.end == 1.0 && r.range.skew == 1.0 && ! r.inverted;
 
     const juce::SpinLock::ScopedLockType sl (rangeWriteLock);
-    rangeSequence.fetch_add (1, std::memory_order_acq_rel);
-    std::atomic_thread_fence (std::memory_order_release);
-    rangeStart.store (r.range.start, std::memory_order_relaxed);
-    rangeEnd.store (r.range.end, std::memory_order_relaxed);
-    rangeInterval.store (r.range.interval, std::memory_order_relaxed);
-    rangeSkew.store (r.range.skew, std::memory_order_relaxed);
-    rangeInverted.store (r.inverted, std::memory_order_relaxed);
-    rangeIdentity.store (identity, std::memory_order_relaxed);
-    rangeSequence.fetch_add (1, std::memory_order_release);
+    // Sequentially consistent stores keep the fields between the two increments, which readers
+    // compare to see whether a write overlapped their reads.
+    rangeSequence.fetch_add (1);
+    rangeStart.store (r.range.start);
+    rangeEnd.store (r.range.end);
+    rangeInterval.store (r.range.interval);
+    rangeSkew.store (r.range.skew);
+    rangeInverted.store (r.inverted);
+    rangeIdentity.store (identity);
+    rangeSequence.fetch_add (1);
 }
 
 void dynamic_base::updateRange (const juce::ValueTree& v)
@@ -69,22 +91,22 @@ void dynamic_base::updateRange (const juce::ValueTree& v)
     setRange (RangeHelpers::getDoubleRange (v, RangeHelpers::IdSet::Dravix));
 }
 
-double dynamic_base::normalise (const InvertibleRange& r, double v) noexcept
+double dynamic_base::normalise (const Conversion& r, double v) noexcept
 {
     if (r.isIdentity)
         return v;
 
-    const auto start = r.range.start, length = r.range.end - r.range.start;
+    const auto start = r.start, length = r.end - r.start;
     double x;
 
-    if (r.range.skew != 1.0)
+    if (r.skew != 1.0)
     {
         const auto base = (v - start) / length;
-        x = base > 0.0 ? std::pow (base, r.range.skew) : 0.0;
+        x = base > 0.0 ? std::pow (base, r.skew) : 0.0;
     }
-    else if (r.range.interval != 0.0)
+    else if (r.interval != 0.0)
     {
-        x = (v - std::fmod (v, r.range.interval) - start) / length;
+        x = (v - std::fmod (v, r.interval) - start) / length;
     }
     else
     {
@@ -94,7 +116,7 @@ double dynamic_base::normalise (const InvertibleRange& r, double v) noexcept
     return r.inverted ? 1.0 - x : x;
 }
 
-double dynamic_base::denormalise (const InvertibleRange& r, double x) noexcept
+double dynamic_base::denormalise (const Conversion& r, double x) noexcept
 {
     if (r.isIdentity)
         return x;
@@ -102,15 +124,15 @@ double dynamic_base::denormalise (const InvertibleRange& r, double x) noexcept
     if (r.inverted)
         x = 1.0 - x;
 
-    const auto start = r.range.start, length = r.range.end - r.range.start;
+    const auto start = r.start, length = r.end - r.start;
 
-    if (r.range.skew != 1.0)
-        return x > 0.0 ? start + length * std::exp (std::log (x) / r.range.skew) : start;
+    if (r.skew != 1.0)
+        return x > 0.0 ? start + length * std::exp (std::log (x) / r.skew) : start;
 
     auto y = start + x * length;
 
-    if (r.range.interval != 0.0)
-        y -= std::fmod (y, r.range.interval);
+    if (r.interval != 0.0)
+        y -= std::fmod (y, r.interval);
 
     return y;
 }
@@ -124,6 +146,12 @@ void dynamic_base_holder::call (double v)
 
     if (held != nullptr)
         held->call (v);
+}
+
+dynamic_base::Conversion dynamic_base_holder::getConversion() const
+{
+    const quor::SimpleReadWriteLock::ScopedReadLock sl (lock);
+    return held != nullptr ? held->getConversion() : Conversion();
 }
 
 double dynamic_base_holder::getDisplayValue() const

@@ -24,6 +24,13 @@ class dynamic_base : public juce::ReferenceCountedObject
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<dynamic_base>;
 
+    /** The numbers of a range that conversions use, cheap to copy on the audio thread. */
+    struct Conversion
+    {
+        double start = 0.0, end = 1.0, interval = 0.0, skew = 1.0;
+        bool inverted = false, isIdentity = false;
+    };
+
     dynamic_base() = default;
     explicit dynamic_base (data::CallbackPair c) noexcept : object (c.object), function (c.function) {}
     ~dynamic_base() override;
@@ -36,6 +43,9 @@ public:
     /** A copy of the range the conversions use, both flags included. */
     virtual InvertibleRange getRange() const;
 
+    /** The same range as `getRange`, without JUCE's conversion functions. Never waits long. */
+    virtual Conversion getConversion() const;
+
     /** Re-reads the range from a parameter tree; marks 0..1 with skew 1, not inverted, as identity. */
     virtual void updateRange (const juce::ValueTree& v);
 
@@ -44,10 +54,13 @@ public:
     /** The value's place in r (0..1 inside the range); not clamped. Skewed values below the start
         map to 0.
     */
+    static double normalise (const Conversion& r, double v) noexcept;
     static double normalise (const InvertibleRange& r, double v) noexcept;
 
     /** The value at place x of r; not clamped. Skewed places at or below 0 map to the start. */
+    static double denormalise (const Conversion& r, double x) noexcept;
     static double denormalise (const InvertibleRange& r, double x) noexcept;
+    static Conversion toConversion (const InvertibleRange& r) noexcept;
 
 protected:
     void* object = nullptr;
@@ -95,10 +108,10 @@ public:
 
         if constexpr (ScaleValues)
         {
-            const auto normalised = normalise (getRange(), v);
+            const auto normalised = normalise (getConversion(), v);
 
             for (const auto& t : targets)
-                t.callback->call (t.unscaled ? v : denormalise (t.callback->getRange(), normalised));
+                t.callback->call (t.unscaled ? v : denormalise (t.callback->getConversion(), normalised));
         }
         else
         {
@@ -124,6 +137,7 @@ public:
     void call (double v) override;
     double getDisplayValue() const override;
     InvertibleRange getRange() const override;
+    Conversion getConversion() const override;
     void updateRange (const juce::ValueTree& v) override;
 
     /** Holds c (a pass-through holder's held callback instead) and sends it the last value. The

@@ -35,8 +35,8 @@ void WrapperNode::setupParameters (const juce::Array<parameter::data>& descripti
             for (const auto& d : descriptions)
                 message << "`" << d.getName() << "`, ";
 
-            if (auto* network = getRootNetwork())
-                network->getErrorHandler().addError (this, Error (Error::InitialisationError), message);
+            if (auto* rootNetwork = getRootNetwork())
+                rootNetwork->getErrorHandler().addError (this, Error (Error::InitialisationError), message);
         }
     }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 using namespace dravix;
 using namespace dravix::parameter;
@@ -171,4 +172,30 @@ TEST (ParameterCallbacks, AHolderAdoptsPassThroughHoldersAndResendsTheLastValue)
     EXPECT_EQ (holder.getDisplayValue(), 0.8);
     EXPECT_EQ (r.value, 0.25);
     EXPECT_FALSE (holder.getRange().isIdentity);
+}
+
+TEST (ParameterCallbacks, ACallSeesAWholeRangeWhileAnotherThreadReplacesIt)
+{
+    Receiver r;
+    auto target = makeTarget (r, { 0.0, 10.0 });
+    dynamic_chain<true> chain;
+    chain.addTarget (target);
+
+    std::atomic<bool> done { false };
+
+    std::thread editor ([&]
+    {
+        for (int i = 0; i < 2000; ++i)
+            target->setRange ((i & 1) != 0 ? InvertibleRange (0.0, 10.0) : InvertibleRange (100.0, 200.0));
+
+        done = true;
+    });
+
+    while (! done.load())
+    {
+        chain.call (0.5);
+        EXPECT_TRUE (r.value == 5.0 || r.value == 150.0) << r.value;
+    }
+
+    editor.join();
 }
