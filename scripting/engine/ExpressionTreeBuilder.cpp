@@ -419,13 +419,13 @@ ExpPtr Builder::parseObjectLiteral()
     {
         const auto isQuoted = currentType == TokenKind::literal && getLiteralValue().isString();
         const auto text = isQuoted ? getLiteralValue().toString() : juce::String();
-        const auto identifier = getCurrentIdentifier();
+        const auto* identifier = &getCurrentIdentifier();
 
         // A quoted name may hold anything; an unquoted one must be an identifier, not a number.
         expectToken (isQuoted ? TokenKind::literal : TokenKind::identifier);
         expectToken (TokenKind::colon);
 
-        o->names.add (isQuoted ? juce::Identifier (text.isEmpty() ? juce::String ("_") : text) : identifier);
+        o->names.add (isQuoted ? getPooledName (text.isEmpty() ? juce::String ("_") : text) : *identifier);
         o->initialisers.push_back (parseAssignmentLevel());
 
         if (currentType == TokenKind::closeBrace)
@@ -442,6 +442,9 @@ ExpPtr Builder::parseArrayLiteral()
 {
     NestingGuard guard (*this, 1);
     auto a = std::make_unique<ArrayDeclaration> (location);
+
+    if (currentType != TokenKind::closeBracket)
+        a->values.reserve (4);
 
     while (currentType != TokenKind::closeBracket)
     {
@@ -570,11 +573,11 @@ ExpPtr Builder::parseNamedFactor (JavascriptNamespace* ns)
 ExpPtr Builder::parseApiMemberAccess()
 {
     const auto start = location;
-    const auto className = parseIdentifierName();
+    const auto& className = parseIdentifierName();
     auto* apiClass = specialData->apiClasses[specialData->getApiClassIndex (className)].get();
 
     expectToken (TokenKind::dot);
-    const auto member = parseIdentifierName();
+    const auto& member = parseIdentifierName();
 
     const auto constantIndex = apiClass->getConstantIndex (member);
 
@@ -725,7 +728,7 @@ ExpPtr Builder::parseSuffixLevel (ExpPtr e)
     {
         if (acceptToken (TokenKind::dot))
         {
-            const auto name = parseIdentifierName();
+            const auto& name = parseIdentifierName();
             chain.deeper();
             e = std::make_unique<DotOperator> (location, std::move (e), name);
         }
@@ -733,6 +736,10 @@ ExpPtr Builder::parseSuffixLevel (ExpPtr e)
         {
             auto call = std::make_unique<FunctionCall> (location, std::move (e));
             nextToken();
+
+            // Room for the usual few arguments at once rather than growing one by one.
+            if (currentType != TokenKind::closeParen)
+                call->arguments.reserve (4);
 
             while (currentType != TokenKind::closeParen)
             {
@@ -777,15 +784,13 @@ ExpPtr Builder::parseSuffixLevel (ExpPtr e)
     }
 }
 
-juce::Identifier Builder::parseIdentifierName()
+const juce::Identifier& Builder::parseIdentifierName()
 {
+    // Reports the error: the current token is not an identifier.
     if (currentType != TokenKind::identifier)
-    {
         expectToken (TokenKind::identifier);
-        return {};
-    }
 
-    auto name = getCurrentIdentifier();
+    const auto& name = getCurrentIdentifier();
     nextToken();
     return name;
 }

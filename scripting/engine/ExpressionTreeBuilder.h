@@ -82,8 +82,10 @@ public:
     /** The ".", "(", "[" and postfix "++" / "--" suffixes after `e`. */
     ExpPtr parseSuffixLevel (ExpPtr e);
 
-    /** Consumes the current identifier and returns its name; reports when there is none. */
-    juce::Identifier parseIdentifierName();
+    /** Consumes the current identifier and returns its name, which the iterator keeps alive;
+        reports when there is none.
+    */
+    const juce::Identifier& parseIdentifierName();
 
     /** A for-in iteration name; the "in" form of an expression adds one without a loop. */
     struct IteratorName

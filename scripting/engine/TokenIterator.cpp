@@ -184,8 +184,13 @@ const juce::Identifier& TokenIterator::findOrAddName (const char* text, size_t l
     while (nameSlots[i].name != nullptr)
         i = (i + 1) & mask;
 
-    nameSlots[i] = { text, static_cast<std::uint32_t> (length), hash, &name };
+    nameSlots[i] = { name.getCharPointer().getAddress(), static_cast<std::uint32_t> (length), hash, &name };
     return name;
+}
+
+const juce::Identifier& TokenIterator::getPooledName (const juce::String& text)
+{
+    return findOrAddName (text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
 void TokenIterator::nextToken()

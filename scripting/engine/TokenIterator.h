@@ -39,6 +39,11 @@ public:
     bool currentIsOneOf (TokenKind k1, TokenKind k2) const noexcept;
     bool currentIsOneOf (TokenKind k1, TokenKind k2, TokenKind k3) const noexcept;
 
+    /** The text as a pooled name, pooled once per parse like the identifiers; the reference stays
+        valid until the iterator is destroyed.
+    */
+    const juce::Identifier& getPooledName (const juce::String& text);
+
     /** The name error messages use: "identifier", "literal", "eof", or the text in apostrophes. */
     static juce::String tokenKindName (TokenKind kind);
 
@@ -94,7 +99,7 @@ private:
     const juce::Identifier* currentIdentifier;
     bool lastValueIsIdentifier = false;
 
-    /** A name met in this parse, keyed by its text in the script (which `location` keeps alive). */
+    /** A name met in this parse, keyed by the pooled name's own text. */
     struct NameSlot
     {
         const char* text = nullptr;
@@ -102,7 +107,7 @@ private:
         const juce::Identifier* name = nullptr;
     };
 
-    /** The names met so far, in an open-addressed table hashed on their source text: each name is
+    /** The names met so far, in an open-addressed table hashed on their text: each name is
         pooled once per parse instead of at every use, which would lock the global pool and compare
         texts, and a repeated name is found without building a string. The pooled names live in a
         deque so that references to them stay valid while the table grows.
