@@ -66,6 +66,29 @@ namespace
         return lengths;
     }();
 
+    /** The operators that start with each ASCII character, in matching order, so that a token is
+        compared only with the operators it can be.
+    */
+    struct OperatorCandidates
+    {
+        std::array<TokenKind, 8> kinds {};
+        size_t size = 0;
+    };
+
+    const auto operatorsByFirstCharacter = []
+    {
+        std::array<OperatorCandidates, 128> table {};
+
+        for (auto k = static_cast<int> (TokenKind::firstOperator); k <= static_cast<int> (TokenKind::lastOperator); ++k)
+        {
+            auto& c = table[static_cast<size_t> (static_cast<juce::uint8> (getTokenKindText (static_cast<TokenKind> (k))[0]))];
+            jassert (c.size < c.kinds.size());
+            c.kinds[c.size++] = static_cast<TokenKind> (k);
+        }
+
+        return table;
+    }();
+
     const auto keywordRanges = []
     {
         std::array<KeywordRange, maxKeywordLength + 1> ranges {};
@@ -490,19 +513,21 @@ bool TokenIterator::readString()
 bool TokenIterator::readOperator (TokenKind& kind)
 {
     const auto* text = getAddress (p);
+    const auto first = static_cast<juce::uint8> (text[0]);
 
-    for (auto k = static_cast<int> (TokenKind::firstOperator); k <= static_cast<int> (TokenKind::lastOperator); ++k)
+    if (first >= operatorsByFirstCharacter.size())
+        return false;
+
+    const auto& candidates = operatorsByFirstCharacter[first];
+
+    for (size_t i = 0; i < candidates.size; ++i)
     {
-        const auto* op = getTokenKindText (static_cast<TokenKind> (k));
-
-        if (op[0] != text[0])
-            continue;
-
+        const auto k = candidates.kinds[i];
         const auto length = operatorLengths[static_cast<size_t> (k)];
 
-        if (std::strncmp (op, text, length) == 0)
+        if (std::strncmp (getTokenKindText (k), text, length) == 0)
         {
-            kind = static_cast<TokenKind> (k);
+            kind = k;
             p += static_cast<int> (length);
             return true;
         }
