@@ -1,4 +1,5 @@
 #include "BenchHelpers.h"
+#include "SpectrumAnchor.h"
 #include "dsp_graph/nodes/AnalyserHelpers.h"
 #include "modules/effects/UtilityEffects.h"
 #include "ui/panels/AudioAnalyserComponent.h"
@@ -105,20 +106,7 @@ void BM_AnalyserSpectrumTransform (benchmark::State& state)
 /** The anchor: JUCE's magnitude spectrum of the same samples, unwindowed and unsmoothed. */
 void BM_AnalyserSpectrumTransformAnchorJuceFFT (benchmark::State& state)
 {
-    juce::dsp::FFT fft (13);
-    const auto input = sine (1, spectrumLength);
-    std::vector<float> data (2 * spectrumLength);
-
-    const quor::bench::AllocationCounter counter;
-
-    for (auto _ : state)
-    {
-        std::copy (input.getReadPointer (0), input.getReadPointer (0) + spectrumLength, data.begin());
-        fft.performFrequencyOnlyForwardTransform (data.data(), true);
-        benchmark::DoNotOptimize (data.data());
-    }
-
-    reportAllocations (state, counter, false);
+    quor::bench::runJuceMagnitudeSpectrum (state, sine (1, spectrumLength), spectrumLength);
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #include "dsp_graph/nodes/AnalyserHelpers.h"
 #include "ui/complex_data/SimpleRingBuffer.h"
 #include "AllocationCounter.h"
+#include "SpectrumAnchor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,20 +58,7 @@ void BM_AnalyserSpectrumTick (benchmark::State& state)
 /** The anchor: JUCE's magnitude spectrum of the same samples. */
 void BM_AnalyserSpectrumTickAnchorJuceFFT (benchmark::State& state)
 {
-    juce::dsp::FFT fft (13);
-    const auto input = noise();
-    std::vector<float> data (2 * spectrumLength);
-
-    const quor::bench::AllocationCounter counter;
-
-    for (auto _ : state)
-    {
-        std::copy (input.getReadPointer (0), input.getReadPointer (0) + spectrumLength, data.begin());
-        fft.performFrequencyOnlyForwardTransform (data.data(), true);
-        benchmark::DoNotOptimize (data.data());
-    }
-
-    state.counters["allocations"] = benchmark::Counter ((double) counter.getNumAllocations(), benchmark::Counter::kAvgIterations);
+    quor::bench::runJuceMagnitudeSpectrum (state, noise(), spectrumLength);
 }
 
 } // namespace
