@@ -1,5 +1,5 @@
 #include "BenchHelpers.h"
-#include "SpectrumAnchor.h"
+#include "FftMagnitudeAnchor.h"
 #include "dsp_graph/nodes/AnalyserHelpers.h"
 #include "modules/effects/UtilityEffects.h"
 #include "ui/panels/AudioAnalyserComponent.h"

@@ -1,7 +1,7 @@
 #include "dsp_graph/nodes/AnalyserHelpers.h"
 #include "ui/complex_data/SimpleRingBuffer.h"
 #include "AllocationCounter.h"
-#include "SpectrumAnchor.h"
+#include "FftMagnitudeAnchor.h"
 
 #include <benchmark/benchmark.h>
 
